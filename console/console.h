@@ -1,0 +1,182 @@
+// The console: an 80x25 colour text screen with a line editor, a tone, and the one
+// numeric model every figure of the programs goes through.
+//
+// Program code is written against this header only. Numbers live in `Single`
+// variables; every expression over them is evaluated in `Extended` and can only be
+// stored back through the rounding assignment, which is then closed by
+// `check_arithmetic()`:
+//
+//     primary_turns = (primary_voltage * 50) / core_section;
+//     check_arithmetic();
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "console: Extended needs the x86 80-bit long double (64-bit significand); "
+              "this compiler/processor has no such type");
+
+namespace console {
+
+// The colour byte of a cell: foreground 0..15 in bits 0-3, background 0..7 in bits
+// 4-6, blink in bit 7; colour numbers of the IBM PC text palette.
+using Attribute = std::uint8_t;
+
+class Single;
+
+// An 80-bit value inside an expression. Each operation rounds once to the 64-bit
+// significand (to nearest, ties to even) and records the first fault of the
+// statement (5 invalid, 6 overflow, 11 division by zero) for `check_arithmetic`.
+//
+// Operands enter exactly: a `Single` widened, a whole literal as it is, a literal
+// with a fraction as its binary64 value (so `x * 1.3` uses double(1.3), never
+// 1.3L). `float` and `long double` operands do not compile: the first would lose
+// digits silently, the second would bypass the binary64 rule for literals.
+class Extended {
+public:
+    constexpr Extended() = default;
+    constexpr Extended(int whole) : value_(whole) {}
+    constexpr Extended(double literal) : value_(literal) {}
+    Extended(Single value);
+    Extended(float) = delete;
+    Extended(long double) = delete;
+    Extended(long) = delete;
+    Extended(long long) = delete;
+    Extended(unsigned) = delete;
+    Extended(unsigned long) = delete;
+    Extended(unsigned long long) = delete;
+
+    // For the console's own code and for tests: the raw 80-bit value, no fault check.
+    static constexpr Extended from_raw(long double value) {
+        Extended e;
+        e.value_ = value;
+        return e;
+    }
+    constexpr long double raw() const { return value_; }
+
+private:
+    long double value_ = 0;
+};
+
+Extended operator+(Extended a, Extended b);
+Extended operator-(Extended a, Extended b);
+Extended operator*(Extended a, Extended b);
+Extended operator/(Extended a, Extended b);
+Extended operator-(Extended a);  // exact
+
+// Exact comparisons; a NaN operand records an invalid operation (code 5).
+bool operator<(Extended a, Extended b);
+bool operator<=(Extended a, Extended b);
+bool operator>(Extended a, Extended b);
+bool operator>=(Extended a, Extended b);
+bool operator==(Extended a, Extended b);
+bool operator!=(Extended a, Extended b);
+
+// A program variable: IEEE binary32, +0 when created. It never converts to a
+// built-in arithmetic type, so it cannot slip into float or double arithmetic;
+// the only way in is the assignment from `Extended`, which rounds to nearest
+// (ties to even) and records an overflow (code 6) when the rounding is beyond
+// the largest finite Single. Values too small become denormals or zero silently.
+class Single {
+public:
+    constexpr Single() = default;
+    constexpr Single(const Single&) = default;
+    constexpr Single& operator=(const Single&) = default;
+    Single& operator=(Extended value);
+
+    // The stored binary32, for the console's own code and for tests.
+    constexpr float stored() const { return value_; }
+    static constexpr Single from_stored(float value) {
+        Single s;
+        s.value_ = value;
+        return s;
+    }
+
+private:
+    float value_ = 0;
+};
+
+inline Extended::Extended(Single value) : value_(value.stored()) {}
+
+// ---- Numeric operations -------------------------------------------------------------
+
+// Correctly rounded square root; a negative argument records code 5; sqrt(-0) = -0.
+Extended square_root(Extended x);
+
+// x to the power y: binary exponentiation for whole |y| < 65536, 2^(y*log2 x) beyond.
+Extended power(Extended x, Extended y);
+
+// The greatest whole value not above v, exact (the one downward rounding).
+Extended whole_part(Extended v);
+
+// Closes every statement that computes, stores, compares or prints a number: a
+// pending fault stops the program with its code and this statement's source line.
+void check_arithmetic(std::source_location where = std::source_location::current());
+
+// Writes "Error <code> at pgm-ctr:<place>" on a fresh row in light grey on black
+// and ends the process (exit status 1).
+[[noreturn]] void stop_with_error(int code, int place);
+
+// ---- Number text --------------------------------------------------------------------
+
+// Free format: sign position, up to 16 significant digits, one trailing blank.
+std::string free_format_text(Extended value);
+
+// The value laid out by a picture of '#' and at most one '.', right-aligned in the
+// picture's width; "%" and the free-format text when it does not fit.
+std::string format_using(std::string_view picture, Extended value);
+
+// Writes the free-format text at the cursor under the fit rule (stop request first).
+void print_number(Extended value, std::source_location where = std::source_location::current());
+
+// ---- Screen ---------------------------------------------------------------------------
+
+// Texts are UTF-8; every character is one cell, lengths count characters.
+
+// Blanks rows 1..25 in the current attribute; cursor to row 1, column 1.
+void cls();
+
+// Moves the cursor; an omitted argument keeps its coordinate. Out of range: code 5.
+void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
+            std::source_location where = std::source_location::current());
+
+// Foreground 0..31 (16..31 blink), background 0..15 (bit 3 dropped). Out of range:
+// code 5, with a valid foreground already applied.
+void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background,
+               std::source_location where = std::source_location::current());
+
+// Writes at the cursor in the current attribute under the fit rule; no line end.
+// A pending stop request ends the process first.
+void print_text(std::string_view text);
+
+// One line end; rows 1..24 scroll, row 25 never does.
+void print_newline();
+
+// ---- Tone -----------------------------------------------------------------------------
+
+// Queues one 247 ms tone and returns (waits for room when 32 are waiting).
+void beep();
+
+// count times: a tone, then a pause of 8 ticks of the 18.2 Hz clock. Negative: code 5.
+void beep_times(std::int16_t count, std::source_location where = std::source_location::current());
+
+// ---- Line input -----------------------------------------------------------------------
+
+// Writes the prompt and "? ", edits a line, ends it, returns its first number field
+// (0 when there is none or it is invalid).
+Extended input_number(std::string_view prompt);
+
+// As input_number, but returns the first text field of the line.
+std::string input_text(std::string_view prompt);
+
+// ---- End ------------------------------------------------------------------------------
+
+// Waits for queued tones, leaves the screen as it is, shows the cursor, exit status 0.
+[[noreturn]] void end_program();
+
+}  // namespace console

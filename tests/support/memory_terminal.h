@@ -1,0 +1,80 @@
+// An in-memory terminal for tests: scripted keys, a fake clock that moves only when
+// the console waits, and a record of every byte written and every tone sounded.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+namespace testing_support {
+
+using console::Duration;
+using console::Time;
+using namespace std::chrono_literals;
+
+// Thrown by MemoryTerminal::exit_process in place of ending the test process.
+struct ProcessEnded {
+    int status;
+};
+
+class MemoryTerminal : public console::Platform {
+public:
+    // The script of input, in order. Each event happens `delay` after the one
+    // before it (counted from the first key wait that sees it).
+    MemoryTerminal& type(std::string_view bytes, Duration delay = 0ms);
+    // The stop key (Ctrl+C) pressed while the console waits for keys.
+    MemoryTerminal& press_stop(Duration delay = 0ms);
+    // Nothing more after the script: input reaches end of file (a closed pipe).
+
+    // What happened.
+    std::string output() const;                 // every byte written, in order
+    std::vector<std::size_t> write_sizes() const;  // the size of each write
+    std::vector<Time> tone_starts() const;      // fake time of each tone started
+    int key_waits() const;                      // read_input calls
+    std::optional<int> exit_status() const;
+
+    // console::Platform
+    void write_output(std::string_view bytes) override;
+    console::InputStatus read_input(std::string& out, std::optional<Duration> timeout) override;
+    void discard_input() override;
+    Time now() override;
+    void sleep_until(Time t) override;
+    void sound_tone() override;
+    void silence_tone() override;
+    [[noreturn]] void exit_process(int status) override;
+
+private:
+    struct Event {
+        Duration delay;
+        std::string bytes;
+        bool stop = false;
+    };
+    mutable std::mutex mutex_;
+    std::deque<Event> script_;
+    std::string output_;
+    std::vector<std::size_t> write_sizes_;
+    std::vector<Time> tone_starts_;
+    int key_waits_ = 0;
+    int silenced_ = 0;
+    Time now_{};
+    std::optional<int> exit_status_;
+};
+
+// Starts a fresh console on `terminal`, runs `program` until the process ends
+// (normal end, stop, error stop, or end of the script) and returns the exit status.
+int run_program(MemoryTerminal& terminal, const std::function<void()>& program);
+
+// The console's screen as text: 25 lines of 80 characters (UTF-8), '\n' after each.
+std::string screen_text();
+// One line of the screen, trailing blanks removed (row 1..25).
+std::string screen_row(int row);
+// The attribute of every cell: 25 lines of 80 letters (see screen_fixture.h).
+std::string screen_attributes();
+
+}  // namespace testing_support

@@ -1,0 +1,73 @@
+#include "screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "memory_terminal.h"
+#include "state.h"
+
+namespace testing_support {
+
+char attribute_letter(unsigned attribute) {
+    switch (attribute) {
+        case 0x70: return 'W';
+        case 0x20: return 'G';
+        case 0x40: return 'R';
+        case 0x07: return 'k';
+        default: return '?';
+    }
+}
+
+std::string screen_attributes() {
+    std::string out;
+    for (const auto& row : console::state().cells) {
+        for (const console::Cell& cell : row) out += attribute_letter(cell.attribute);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string screen_fixture() {
+    std::string out;
+    std::istringstream rows(screen_text());
+    std::string line;
+    while (std::getline(rows, line)) out += "|" + line + "|\n";
+    out += screen_attributes();
+    const console::ConsoleState& s = console::state();
+    out += "cursor " + std::to_string(s.cursor_row) + " " + std::to_string(s.cursor_column) + "\n";
+    return out;
+}
+
+static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void expect_screen(std::string_view path) {
+    const std::string full = std::string(TEST_SOURCE_DIR) + "/" + std::string(path);
+    const std::string actual = screen_fixture();
+    std::ifstream in(full);
+    std::stringstream expected_stream;
+    expected_stream << in.rdbuf();
+    const std::string expected = expected_stream.str();
+    if (expected == actual) return;
+
+    std::ofstream(full + ".actual") << actual;
+    std::vector<std::string> want = lines_of(expected);
+    std::vector<std::string> got = lines_of(actual);
+    std::ostringstream report;
+    report << "screen differs from " << path << " (actual written to " << path << ".actual)\n";
+    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+        std::string w = i < want.size() ? want[i] : "<missing>";
+        std::string g = i < got.size() ? got[i] : "<missing>";
+        if (w != g) report << "line " << i + 1 << "\n  expected " << w << "\n  actual   " << g << "\n";
+    }
+    ADD_FAILURE() << report.str();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,29 @@
+// Whole expected screens kept as small text files a person can check by eye:
+//
+//   |<80 characters of row 1>|
+//   ... 25 rows ...
+//   <80 attribute letters of row 1>
+//   ... 25 rows ...
+//   cursor <row> <column>
+//
+// Attribute letters: W black on light grey (0x70), G black on green (0x20),
+// R black on red (0x40), k light grey on black (0x07); any other attribute is
+// written as two hex digits would not fit, so it shows as '?'.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+char attribute_letter(unsigned attribute);
+
+// The current console screen in fixture form.
+std::string screen_fixture();
+
+// Compares the console screen with the fixture file `path` (relative to tests/).
+// On a mismatch the actual screen is written next to it as `<path>.actual` and a
+// row-by-row difference is reported as a test failure.
+void expect_screen(std::string_view path);
+
+}  // namespace testing_support
