@@ -1,0 +1,169 @@
+#include "ecore_design.h"
+
+#include <string>
+
+#include "console.h"
+
+using namespace console;
+
+void ecore_design() {
+    Single primary_voltage;
+    Single secondary_voltage;
+    Single load_current;
+    Single winding_current;
+    Single secondary_power;
+    Single transformer_power;
+    Single primary_current;
+    Single core_section;
+    Single primary_turns;
+    Single secondary_turns;
+    Single primary_wire_diameter;
+    Single secondary_wire_diameter;
+    Single window_area;
+    std::string exit_answer;
+
+    // A new calculation starts here; the variables keep their old values, but every
+    // one of them is assigned again before it is read.
+    while (true) {
+        cls();
+        set_color(0, 15);
+        cls();
+        locate(25, 37);
+        print_text("Ctrl+C - выход из программы в любой момент");
+        print_newline();
+        locate(2, 6);
+        print_text("Программа расчета трансформаторов с Ш(ШЛ)-образным сердечником");
+        print_newline();
+        print_newline();
+        locate(4, 6);
+
+        // All three values are read before any of them is tested.
+        primary_voltage = input_number("Напряжение первичной обмотки (B) =");
+        check_arithmetic();
+        print_text("     ");
+        secondary_voltage = input_number("Требуемое напряжение на вторичной обмотке (B) =");
+        check_arithmetic();
+        print_text("     ");
+        load_current = input_number("Номинальный ток нагрузки (A) =");
+        check_arithmetic();
+
+        while (primary_voltage <= 0) {
+            primary_voltage =
+                input_number("   Повторите ввод напряжения первичной обмотки больше 0(B)");
+            check_arithmetic();
+        }
+        while (secondary_voltage <= 0) {
+            secondary_voltage =
+                input_number("   Повторите ввод напряжения вторичной обмотки больше 0(B)");
+            check_arithmetic();
+        }
+        while (load_current <= 0) {
+            load_current =
+                input_number("   Повторите ввод требуемого тока во вторичной обмотке больше 0(A)");
+            check_arithmetic();
+        }
+
+        cls();
+        winding_current = load_current * 1.5;
+        check_arithmetic();
+        secondary_power = winding_current * secondary_voltage;
+        check_arithmetic();
+        transformer_power = secondary_power * 1.25;
+        check_arithmetic();
+        primary_current = transformer_power / primary_voltage;
+        check_arithmetic();
+        core_section = square_root(transformer_power) * 1.3;
+        check_arithmetic();
+        primary_turns = (primary_voltage * 50) / core_section;
+        check_arithmetic();
+        secondary_turns = (secondary_voltage * 55) / core_section;
+        check_arithmetic();
+        primary_wire_diameter = square_root(1000 * primary_current) * 0.02;
+        check_arithmetic();
+        // The secondary wire carries the load current as typed, not the winding current.
+        secondary_wire_diameter = square_root(1000 * load_current) * 0.02;
+        check_arithmetic();
+        window_area = 50 * transformer_power;
+        check_arithmetic();
+
+        locate(2, 10);
+        print_text("    Расчетная характеристика трансформатора с Ш-образным сердечником");
+        print_newline();
+        print_newline();
+        print_text("      Напряжение первичной обмотки ................. =  ");
+        print_number(primary_voltage);
+        check_arithmetic();
+        print_text("В");
+        print_newline();
+        print_text("      Напряжение вторичной обмотки ................. =  ");
+        print_number(secondary_voltage);
+        check_arithmetic();
+        print_text("B");
+        print_newline();
+        print_text("      Номинальный ток нагрузки ..................... = ");
+        print_text(format_using("##.##", load_current));
+        check_arithmetic();
+        print_text(" A");
+        print_newline();
+        print_newline();
+        print_text("      Мощность трансформатора ...................... =");
+        print_text(format_using("####.#", transformer_power));
+        check_arithmetic();
+        print_text(" Вт");
+        print_newline();
+        print_text("      Сечение магнитопровода ....................... =");
+        print_text(format_using("####.##", core_section));
+        check_arithmetic();
+        print_text(" см^2");
+        print_newline();
+        print_text("      Ток через первичную обмотку .................. =");
+        print_text(format_using("##.##", primary_current));
+        check_arithmetic();
+        print_text(" A");
+        print_newline();
+        print_text("      Число витков в первичной обмотке  ............ =  ");
+        print_number(whole_part(primary_turns));
+        check_arithmetic();
+        print_newline();
+        print_text("      Число витков во вторичной обмотке ............ =  ");
+        print_number(whole_part(secondary_turns));
+        check_arithmetic();
+        print_newline();
+        print_text("      Диаметр провода в первичной обмотке .......... =   ");
+        print_text(format_using("#.##", primary_wire_diameter));
+        check_arithmetic();
+        print_text(" мм");
+        print_newline();
+        print_text("      Диаметр провода во вторичной обмотке ......... =   ");
+        print_text(format_using("#.##", secondary_wire_diameter));
+        check_arithmetic();
+        print_text(" мм");
+        print_newline();
+        print_text("      Необходимая площадь окна ..................... =");
+        print_text(format_using("######.#", window_area));
+        check_arithmetic();
+        print_text(" мм^2");
+        print_newline();
+
+        // The exit prompt, asked again on a cleared screen after any other answer.
+        while (true) {
+            print_newline();
+            print_newline();
+            print_newline();
+            set_color(0, 15);
+            print_text("                                ");
+            set_color(0, 4);
+            exit_answer = input_text(" Выход Y/N ");
+            if (exit_answer == "Y" || exit_answer == "y") {
+                set_color(0, 15);
+                cls();
+                end_program();
+            }
+            if (exit_answer == "N" || exit_answer == "n")
+                break;
+            set_color(0, 15);
+            cls();
+            beep_times(1);
+        }
+    }
+}
