@@ -1,0 +1,385 @@
+#include "ecore_from_iron.h"
+
+#include <source_location>
+#include <string>
+
+using console::beep;
+using console::check_arithmetic;
+using console::cls;
+using console::end_program;
+using console::format_using;
+using console::input_number;
+using console::input_text;
+using console::locate;
+using console::power;
+using console::print_newline;
+using console::print_number;
+using console::print_text;
+using console::set_color;
+using console::Single;
+using console::square_root;
+using console::whole_part;
+
+namespace {
+
+// Shown in row 25 from column 39 for the whole dialogue (at most 42 characters).
+constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прервать программу";
+
+// Closes the statement that adds one turn. A Single counter past 2^24 no longer
+// grows when 1 is added, so the layer loop would never end: stop with an
+// overflow instead.
+void check_counting(Single before, Single after,
+                    std::source_location where = std::source_location::current()) {
+    if (console::Extended(before) == console::Extended(after)) {
+        console::stop_with_error(6, static_cast<int>(where.line()));
+    }
+}
+
+}  // namespace
+
+Single lay_winding(Single& turn_length, Single N, Single d, Single B) {
+    Single wire_total;
+    Single layer_turns;
+    Single layer_length;
+    Single layer_boundary;
+    Single turn_counter;
+    Single length;
+
+    wire_total = 0;
+    check_arithmetic();
+    layer_turns = 0;
+    check_arithmetic();
+    layer_length = 0;
+    check_arithmetic();
+    layer_boundary = B;
+    check_arithmetic();
+    turn_counter = 1;
+    check_arithmetic();
+    while (turn_counter <= N) {
+        if (turn_counter > layer_boundary) {
+            turn_length = d * 4 + turn_length;
+            check_arithmetic();
+            layer_boundary = layer_boundary + layer_boundary;
+            check_arithmetic();
+            wire_total = layer_length + wire_total;
+            check_arithmetic();
+            layer_length = 0;
+            check_arithmetic();
+            layer_turns = 0;
+            check_arithmetic();
+        }
+        layer_turns = 1 + layer_turns;
+        check_arithmetic();
+        layer_length = layer_turns * turn_length;
+        check_arithmetic();
+        const Single turn_before = turn_counter;
+        turn_counter = 1 + turn_counter;
+        check_arithmetic();
+        check_counting(turn_before, turn_counter);
+    }
+    length = (layer_length + wire_total) / 1000;
+    check_arithmetic();
+    if (whole_part(length) < length) {
+        length = whole_part(length) + 1;
+        check_arithmetic();
+    }
+    return length;
+}
+
+void ecore_from_iron() {
+    Single core_width;
+    Single core_length;
+    Single bobbin_height;
+    Single primary_voltage;
+    Single secondary_voltage;
+    Single core_section;
+    Single core_power_limit;
+    Single secondary_power_limit;
+    Single Imax;
+    Single secondary_current;
+    Single rated_power;
+    Single primary_current;
+    Single primary_turns;
+    Single secondary_turns;
+    Single primary_wire_diameter;
+    Single secondary_wire_diameter;
+    Single window_area;
+    Single bobbin_height_mm;
+    Single turn_length;
+    Single primary_first_boundary;
+    Single secondary_first_boundary;
+    Single primary_wire_length;
+    Single secondary_wire_length;
+    Single primary_wire_diameter_m;
+    Single secondary_wire_diameter_m;
+    Single primary_wire_radius;
+    Single secondary_wire_radius;
+    Single primary_wire_section;
+    Single secondary_wire_section;
+    Single primary_resistance;
+    Single secondary_resistance;
+    std::string exit_answer;
+
+    while (true) {  // restart_point
+        set_color(0, 15);
+        cls();
+        locate(25, 39);
+        print_text(footer_caption);
+        print_newline();
+        locate(2, 10);
+        print_text("Программа практического расчета Ш-образных трансформаторов");
+        print_newline();
+        print_text("                   исходя из имеющегося в наличии железа.");
+        print_newline();
+        print_newline();
+        set_color(0, 15);
+
+        core_width = input_number("        Введите ширину магнитопровода (см) ...................");
+        check_arithmetic();
+        core_length =
+            input_number("        Введите длину магнитопровода (см) ....................");
+        check_arithmetic();
+        bobbin_height =
+            input_number("        Введите высоту каркаса трансформатора (см)............");
+        check_arithmetic();
+        primary_voltage =
+            input_number("        Введите напряжение первичной обмотки (В) .............");
+        check_arithmetic();
+        secondary_voltage =
+            input_number("        Введите напряжение вторичной обмотки (B) .............");
+        check_arithmetic();
+
+        while (core_width <= 0) {
+            print_newline();
+            beep();
+            core_width = input_number("      Повторите ввод ширины магнитопровода(см) ........");
+            check_arithmetic();
+        }
+        while (core_length <= 0) {
+            print_newline();
+            beep();
+            core_length = input_number("      Повторите ввод длины магнитопровода (см) ........");
+            check_arithmetic();
+        }
+        while (bobbin_height <= 0) {
+            print_newline();
+            beep();
+            bobbin_height = input_number("      Повторите ввод высоты каркаса (см) ..............");
+            check_arithmetic();
+        }
+        while (primary_voltage <= 0) {
+            print_newline();
+            beep();
+            primary_voltage =
+                input_number("      Повторите ввод напряжения первичной обмотки(B) ..");
+            check_arithmetic();
+        }
+        while (secondary_voltage <= 0) {
+            print_newline();
+            beep();
+            secondary_voltage =
+                input_number("      Повторите ввод напряжения вторичной обмотки(B) ..");
+            check_arithmetic();
+        }
+
+        core_section = core_length * core_width;
+        check_arithmetic();
+        core_power_limit = power(core_section / 1.3, 2);
+        check_arithmetic();
+        secondary_power_limit = core_power_limit / 1.15;
+        check_arithmetic();
+        Imax = secondary_power_limit / secondary_voltage;
+        check_arithmetic();
+
+        print_newline();
+        print_text("        ");
+        set_color(0, 2);
+        print_text("Макс. допустимый ток во вторичной обмотке (Imax) ... =");
+        print_text(format_using("##.###", Imax));
+        check_arithmetic();
+        print_text(" A");
+        print_newline();
+        print_newline();
+        set_color(0, 15);
+
+        secondary_current =
+            input_number("        Введите требуемый ток во вторичной обмотке не более I max (A)");
+        check_arithmetic();
+        // The second test is made only when the first is false.
+        while (secondary_current > Imax || secondary_current <= 0) {
+            beep();
+            secondary_current =
+                input_number("      Повторите ввод тока вторичной обмотки не более Imax(A)");
+            check_arithmetic();
+        }
+
+        rated_power = secondary_current * secondary_voltage;
+        check_arithmetic();
+        primary_current = rated_power / primary_voltage;
+        check_arithmetic();
+        primary_turns = (primary_voltage * 50) / core_section;
+        check_arithmetic();
+        secondary_turns = (secondary_voltage * 55) / core_section;
+        check_arithmetic();
+        primary_wire_diameter = square_root(1000 * primary_current) * 0.02;
+        check_arithmetic();
+        secondary_wire_diameter = square_root(1000 * secondary_current) * 0.02;
+        check_arithmetic();
+        window_area = 50 * core_power_limit;
+        check_arithmetic();
+
+        set_color(0, 15);
+        while (true) {  // results_point
+            cls();
+            print_newline();
+            print_text("           Расчетная характеристика заданного трансформатора");
+            print_newline();
+            print_newline();
+
+            print_text("       Напряжение в первичной  обмотке .............. =   ");
+            print_number(primary_voltage);
+            check_arithmetic();
+            print_text("B");
+            print_newline();
+            print_text("       Напряжение во вторичной обмотке .............. =   ");
+            print_number(secondary_voltage);
+            check_arithmetic();
+            print_text("B");
+            print_newline();
+            print_text("       Сечение магнитопровода ....................... = ");
+            print_text(format_using("####.##", core_section));
+            check_arithmetic();
+            print_text("см^2");
+            print_newline();
+            print_text("       Максимальная мощность магнитопровода ......... = ");
+            print_text(format_using("####.##", core_power_limit));
+            check_arithmetic();
+            print_text("Вт");
+            print_newline();
+            print_text("       Номинальная мощность трансформатора .......... = ");
+            print_text(format_using("####.##", rated_power));
+            check_arithmetic();
+            print_text("Вт");
+            print_newline();
+            print_text("       Номинальный ток в первичной обмотке .......... = ");
+            print_text(format_using("####.##", primary_current));
+            check_arithmetic();
+            print_text(" A");
+            print_newline();
+            print_text("       Номинальный ток во вторичной обмотке ......... = ");
+            print_text(format_using("####.##", secondary_current));
+            check_arithmetic();
+            print_text(" A");
+            print_newline();
+            print_text("       Количество витков в  первичной обмотке ....... =   ");
+            print_number(whole_part(primary_turns));
+            check_arithmetic();
+            print_newline();
+            print_text("       Количество витков во вторичной обмотке ....... =   ");
+            print_number(whole_part(secondary_turns));
+            check_arithmetic();
+            print_newline();
+            print_text("       Диаметр провода первичной обмотки ............ = ");
+            print_text(format_using("####.###", primary_wire_diameter));
+            check_arithmetic();
+            print_text(" мм");
+            print_newline();
+            print_text("       Диаметр провода вторичной обмотки ............ = ");
+            print_text(format_using("####.###", secondary_wire_diameter));
+            check_arithmetic();
+            print_text(" мм");
+            print_newline();
+
+            bobbin_height_mm = 10 * bobbin_height;
+            check_arithmetic();
+            turn_length = 10 * (core_width * 2 + core_length * 2);
+            check_arithmetic();
+            primary_first_boundary = bobbin_height_mm / primary_wire_diameter;
+            check_arithmetic();
+            secondary_first_boundary = bobbin_height_mm / secondary_wire_diameter;
+            check_arithmetic();
+            if (primary_first_boundary > primary_turns) {
+                primary_first_boundary = primary_turns;
+                check_arithmetic();
+            }
+            if (secondary_first_boundary > secondary_turns) {
+                secondary_first_boundary = secondary_turns;
+                check_arithmetic();
+            }
+
+            primary_wire_length = lay_winding(turn_length, primary_turns, primary_wire_diameter,
+                                              primary_first_boundary);
+            check_arithmetic();
+            print_text("       Длина провода в первичной  обмотке .......... =   ");
+            print_number(primary_wire_length);
+            check_arithmetic();
+            print_text("м");
+            print_newline();
+            turn_length = 0.5 + turn_length;
+            check_arithmetic();
+            secondary_wire_length = lay_winding(turn_length, secondary_turns,
+                                                secondary_wire_diameter, secondary_first_boundary);
+            check_arithmetic();
+            print_text("       Длина провода во вторичной обмотке .......... =   ");
+            print_number(secondary_wire_length);
+            check_arithmetic();
+            print_text("м");
+            print_newline();
+
+            primary_wire_diameter_m = primary_wire_diameter / 1000;
+            check_arithmetic();
+            secondary_wire_diameter_m = secondary_wire_diameter / 1000;
+            check_arithmetic();
+            primary_wire_radius = primary_wire_diameter_m / 2;
+            check_arithmetic();
+            secondary_wire_radius = secondary_wire_diameter_m / 2;
+            check_arithmetic();
+            primary_wire_section = power(primary_wire_radius, 2) * 3.14;
+            check_arithmetic();
+            secondary_wire_section = power(secondary_wire_radius, 2) * 3.14;
+            check_arithmetic();
+            primary_resistance =
+                (primary_wire_length * (power(10, -8) * 1.75)) / primary_wire_section;
+            check_arithmetic();
+            secondary_resistance =
+                (secondary_wire_length * (power(10, -8) * 1.75)) / secondary_wire_section;
+            check_arithmetic();
+
+            print_text("       Сопротивление пост.току - первичной обмотки .. =");
+            print_text(format_using("#####.##", primary_resistance));
+            check_arithmetic();
+            print_text(" Ом");
+            print_newline();
+            print_text("       Сопротивление пост.току - вторичной обмотки .. =");
+            print_text(format_using("#####.##", secondary_resistance));
+            check_arithmetic();
+            print_text(" Ом");
+            print_newline();
+            print_text("       Необходимая площадь окна ..................... =   ");
+            print_number(whole_part(window_area));
+            check_arithmetic();
+            print_text("мм^2");
+            print_newline();
+            print_text("       Высота каркаса трансформатора ................ =");
+            print_text(format_using("#####.##", bobbin_height));
+            check_arithmetic();
+            print_text(" см");
+            print_newline();
+
+            print_newline();
+            print_text("                               ");
+            set_color(0, 4);
+            exit_answer = input_text(" Выход Y/N");
+            if (exit_answer == "Y" || exit_answer == "y") {
+                set_color(0, 15);
+                cls();
+                end_program();
+            }
+            if (exit_answer == "N" || exit_answer == "n") {
+                break;  // to restart_point
+            }
+            set_color(0, 15);
+            cls();
+        }
+    }
+}

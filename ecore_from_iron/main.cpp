@@ -1,0 +1,6 @@
+#include "ecore_from_iron.h"
+#include "posix_terminal.h"
+
+int main() {
+    console::run_on_real_terminal(ecore_from_iron);
+}
