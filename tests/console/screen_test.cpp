@@ -1,0 +1,381 @@
+// Where text lands: the fit rule, wrapping, scrolling that spares row 25, cls,
+// locate and set_color with their range errors, print_number's placement, and the
+// stop request at a print.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "console.h"
+#include "memory_terminal.h"
+#include "screen_fixture.h"
+#include "state.h"
+#include "utf8.h"
+
+namespace {
+
+using testing_support::MemoryTerminal;
+using testing_support::run_program;
+using testing_support::screen_row;
+
+const console::Cell& cell(int row, int column) {
+    return console::state().cells[row - 1][column - 1];
+}
+
+void expect_cursor(int row, int column) {
+    EXPECT_EQ(console::state().cursor_row, row);
+    EXPECT_EQ(console::state().cursor_column, column);
+}
+
+struct FitCase {
+    const char* name;
+    int row, column;              // cursor before print_text
+    std::string text;             // UTF-8
+    int first_row, first_column;  // where the first character lands
+    int cursor_row, cursor_column;
+};
+
+TEST(PrintText, FitRuleAndWrapping) {
+    const std::string ten(10, 'x');
+    const std::string ten_cyrillic = "ШШШШШШШШШШ";  // 20 bytes, 10 characters
+    // clang-format off
+    const FitCase cases[] = {
+        // name                         row col text          first    cursor
+        {"ten fit from column 71",      3,  71, ten,          3,  71,  4,  1},
+        {"ten moved from column 72",    3,  72, ten,          4,  1,   4,  11},
+        {"cyrillic counts characters",  3,  71, ten_cyrillic, 3,  71,  4,  1},
+        {"one char in column 80",       9,  80, "z",          9,  80,  10, 1},
+        {"row 25 wraps to row 24",      25, 75, "abcdef",     25, 75,  24, 1},
+    };
+    // clang-format on
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal;
+        run_program(terminal, [&] {
+            console::cls();
+            console::locate(c.row, c.column);
+            console::print_text(c.text);
+        });
+        EXPECT_EQ(cell(c.first_row, c.first_column).character,
+                  console::decode_utf8(c.text).front());
+        expect_cursor(c.cursor_row, c.cursor_column);
+        if (c.first_row != c.row) {
+            EXPECT_EQ(screen_row(c.row), "");
+        }
+    }
+}
+
+TEST(PrintText, EightyOneCharactersFillTheNextRowAndOneMore) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::cls();
+        console::locate(5, 1);
+        console::print_text(std::string(80, 'a') + "b");
+    });
+    EXPECT_EQ(screen_row(5), "");
+    EXPECT_EQ(screen_row(6), std::string(80, 'a'));
+    EXPECT_EQ(screen_row(7), "b");
+}
+
+TEST(PrintText, EmptyTextChangesNothingAndNewlineAfterItGivesOneEmptyRow) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::cls();
+        console::locate(2, 80);
+        console::print_text("");
+    });
+    expect_cursor(2, 80);
+
+    run_program(terminal, [] {
+        console::cls();
+        console::print_text("top");
+        console::print_newline();
+        console::print_text("");
+        console::print_newline();
+        console::print_text("third");
+    });
+    EXPECT_EQ(screen_row(1), "top");
+    EXPECT_EQ(screen_row(2), "");
+    EXPECT_EQ(screen_row(3), "third");
+}
+
+TEST(PrintText, TextEndingInColumn80ThenNewlineLeavesTheNextRowEmpty) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::cls();
+        console::locate(3, 71);
+        console::print_text("0123456789");
+        console::print_newline();
+        console::print_text("after");
+    });
+    EXPECT_EQ(screen_row(3), std::string(70, ' ') + "0123456789");
+    EXPECT_EQ(screen_row(4), "");
+    EXPECT_EQ(screen_row(5), "after");
+}
+
+// Scrolling from row 24: rows move up keeping their colours, the new row 24 is
+// blank in the current colour, row 25 keeps its text.
+TEST(Scroll, Row24ScrollsUpAndSparesTheFooter) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::set_color(0, 15);
+        console::cls();
+        console::locate(25, 37);
+        console::print_text("footer stays");
+        console::locate(1, 1);
+        console::print_text("lost row");
+        console::print_newline();
+        console::print_text("kept row");
+        console::locate(24, 1);
+        console::set_color(0, 4);
+        console::print_text("red row");
+        console::set_color(0, 2);
+        console::print_newline();
+    });
+    testing_support::expect_screen("console/screens/scroll_from_row_24.screen");
+}
+
+TEST(Scroll, NewlineInRow25ScrollsAndMovesToRow24) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::cls();
+        console::print_text("first");
+        console::locate(24, 1);
+        console::print_text("bottom");
+        console::locate(25, 1);
+        console::print_text("footer");
+        console::print_newline();
+    });
+    expect_cursor(24, 1);
+    EXPECT_EQ(screen_row(1), "");
+    EXPECT_EQ(screen_row(23), "bottom");
+    EXPECT_EQ(screen_row(24), "");
+    EXPECT_EQ(screen_row(25), "footer");
+}
+
+TEST(Cls, BlanksEveryRowInTheCurrentColourAndHomesTheCursor) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::locate(25, 10);
+        console::print_text("footer");
+        console::set_color(0, 2);
+        console::cls();
+    });
+    expect_cursor(1, 1);
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        for (int column = 1; column <= console::screen_columns; ++column) {
+            ASSERT_EQ(cell(row, column), (console::Cell{U' ', 0x20})) << row << "," << column;
+        }
+    }
+}
+
+TEST(Locate, AcceptsTheWholeScreenAndKeepsAnOmittedCoordinate) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] { console::locate(25, 1); });
+    expect_cursor(25, 1);
+    run_program(terminal, [] { console::locate(1, 80); });
+    expect_cursor(1, 80);
+    run_program(terminal, [] {
+        console::locate(7, 9);
+        console::locate(std::nullopt, 30);
+    });
+    expect_cursor(7, 30);
+    run_program(terminal, [] {
+        console::locate(7, 9);
+        console::locate(12, std::nullopt);
+    });
+    expect_cursor(12, 9);
+}
+
+// A range error reports code 5 where the cursor was: nothing of the call moved it.
+TEST(Locate, OutOfRangeStopsWithCode5) {
+    const struct {
+        std::int16_t row, column;
+    } cases[] = {{26, 1}, {0, 1}, {1, 81}, {1, 0}, {-1, 1}, {1, -1}, {10, 81}, {-32768, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        MemoryTerminal terminal;
+        unsigned place = 0;
+        const int status = run_program(terminal, [&] {
+            console::cls();
+            console::locate(3, 10);
+            const auto here = std::source_location::current();
+            place = here.line();
+            console::locate(c.row, c.column, here);
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(screen_row(4), "Error 5  at pgm-ctr: " + std::to_string(place));
+    }
+}
+
+TEST(SetColor, AttributesOfTheProgramsColoursAndOfBlink) {
+    // clang-format off
+    const struct {
+        std::optional<std::int16_t> foreground, background;
+        console::Attribute attribute;  // starting from 7
+    } cases[] = {
+        // foreground    background    attribute
+        {0,             15,           0x70},
+        {0,             2,            0x20},
+        {0,             4,            0x40},
+        {17,            1,            0x91},
+        {31,            7,            0xFF},
+        {7,             0,            0x07},
+        {15,            8,            0x0F},
+        {std::nullopt,  4,            0x47},
+        {17,            std::nullopt, 0x81},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MemoryTerminal terminal;
+        run_program(terminal, [&] {
+            console::set_color(c.foreground, c.background);
+            console::print_text("x");
+        });
+        EXPECT_EQ(cell(1, 1).attribute, c.attribute)
+            << c.foreground.value_or(-99) << "," << c.background.value_or(-99);
+    }
+}
+
+TEST(SetColor, ForegroundBelowBlinkClearsTheBlinkBitAndKeepsTheBackground) {
+    MemoryTerminal terminal;
+    run_program(terminal, [] {
+        console::set_color(17, 1);
+        console::set_color(2, std::nullopt);
+    });
+    EXPECT_EQ(console::state().attribute, 0x12);
+}
+
+TEST(SetColor, OutOfRangeStopsWithCode5) {
+    const struct {
+        std::int16_t foreground, background;
+    } cases[] = {{32, 0}, {0, 16}, {-1, 0}, {0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.foreground) + "," + std::to_string(c.background));
+        MemoryTerminal terminal;
+        bool went_on = false;
+        const int status = run_program(terminal, [&] {
+            console::cls();
+            console::set_color(c.foreground, c.background);
+            went_on = true;
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(went_on);
+        EXPECT_EQ(screen_row(2).substr(0, 9), "Error 5  ");
+    }
+}
+
+TEST(PrintNumber, FitRuleMovesTheWholeNumber) {
+    // clang-format off
+    const struct {
+        int column;
+        int first_row, first_column, cursor_row, cursor_column;
+    } cases[] = {
+        // column  first    cursor
+        {76,       2, 76,   3, 1},
+        {77,       3, 1,    3, 6},
+        {78,       3, 1,    3, 6},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        MemoryTerminal terminal;
+        run_program(terminal, [&] {
+            console::cls();
+            console::locate(2, c.column);
+            console::print_number(220);
+        });
+        expect_cursor(c.cursor_row, c.cursor_column);
+        const std::string& row_text = screen_row(c.first_row);
+        EXPECT_EQ(row_text.substr(c.first_column - 1), " 220");
+    }
+}
+
+TEST(PrintNumber, NonFiniteWritesNothingAndStopsWithCode6) {
+    const long double values[] = {std::numeric_limits<long double>::infinity(),
+                                  -std::numeric_limits<long double>::infinity(),
+                                  std::numeric_limits<long double>::quiet_NaN()};
+    for (long double value : values) {
+        MemoryTerminal terminal;
+        unsigned place = 0;
+        const int status = run_program(terminal, [&] {
+            console::cls();
+            console::print_text("abc");
+            const auto here = std::source_location::current();
+            place = here.line();
+            console::print_number(console::Extended::from_raw(value), here);
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(screen_row(1), "abc");
+        EXPECT_EQ(screen_row(2), "Error 6  at pgm-ctr: " + std::to_string(place));
+    }
+}
+
+// cls, locate, set_color and print_newline do not look at the request; the next
+// print_text or print_number ends the process before writing anything.
+TEST(StopRequest, ActedOnAtTheNextPrintBeforeItWrites) {
+    for (bool number : {false, true}) {
+        SCOPED_TRACE(number ? "print_number" : "print_text");
+        MemoryTerminal terminal;
+        bool went_on = false;
+        const int status = run_program(terminal, [&] {
+            console::cls();
+            console::request_stop();
+            console::cls();
+            console::locate(2, 5);
+            console::set_color(0, 2);
+            console::print_newline();
+            if (number) {
+                console::print_number(7);
+            } else {
+                console::print_text("never");
+            }
+            went_on = true;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(went_on);
+        expect_cursor(3, 1);
+        EXPECT_EQ(console::state().attribute, 0x20);
+        EXPECT_EQ(screen_row(3), "");
+        EXPECT_FALSE(console::state().stop_request.load());
+    }
+}
+
+TEST(Lifecycle, EachRunStartsFromAFreshRecord) {
+    MemoryTerminal first;
+    run_program(first, [] {
+        console::set_color(0, 2);
+        console::cls();
+        console::locate(9, 9);
+        console::record_fault(11);
+        console::request_stop();
+    });
+    MemoryTerminal second;
+    run_program(second, [] {});
+    const console::ConsoleState& s = console::state();
+    EXPECT_EQ(s.attribute, 7);
+    expect_cursor(1, 1);
+    EXPECT_EQ(s.pending_error, 0);
+    EXPECT_FALSE(s.stop_request.load());
+    EXPECT_FALSE(s.text_cursor_shown);
+    EXPECT_EQ(cell(9, 9), (console::Cell{0, 7}));
+    EXPECT_EQ(second.exit_status(), 0);
+}
+
+TEST(Lifecycle, EndProgramEndsWithStatus0AndLeavesTheScreen) {
+    MemoryTerminal terminal;
+    bool went_on = false;
+    const int status = run_program(terminal, [&] {
+        console::cls();
+        console::print_text("kept");
+        console::end_program();
+        went_on = true;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(went_on);
+    EXPECT_EQ(screen_row(1), "kept");
+}
+
+}  // namespace
