@@ -78,7 +78,7 @@ TEST(NumberField, InvalidOrAbsentGivesZero) {
     // clang-format off
     const char* const lines[] = {
         "",  "   ", "abc", "-", ".", "- 5", "+-5", "1e", "1E+", "1e-", "12dogs", "e5", ".e5",
-        "&H10000", "&200000", "&HFFFFFFFFFFFFFFFFFFFF", "&H", "&", "&9", "&HG", "&B2",
+        "&H10000", "&H10001", "&200000", "&HFFFFFFFFFFFFFFFFFFFF", "&H", "&", "&9", "&HG", "&B2",
     };
     // clang-format on
     for (const char* line : lines) {
