@@ -1,0 +1,109 @@
+// The program in a real terminal: the worked example end to end, the colours of
+// the Imax line, and the exit status of each way out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+using testing_support::TmuxSession;
+
+const char* const program = PROGRAM_BINARY_DIR "/ecore_from_iron";
+
+// The 25 text rows of a whole-screen fixture, without their '|' frames.
+std::vector<std::string> fixture_rows(const std::string& path) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + path);
+    std::vector<std::string> rows;
+    std::string line;
+    while (rows.size() < 25 && std::getline(in, line))
+        rows.push_back(line.substr(1, line.size() - 2));
+    return rows;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// The ends of the five prompts, which differ from each other.
+const char* const prompt_ends[] = {"(см) ...................?", "(см) ....................?",
+                                   "(см)............?", "(В) .............?", "(B) .............?"};
+
+// Types the five core and voltage values of the worked example, waiting for each prompt.
+void type_worked_example_core(TmuxSession& pane) {
+    const char* const values[] = {"2", "3", "3", "220", "12"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(pane.wait_for_text(prompt_ends[i])) << prompt_ends[i];
+        pane.send_text(values[i]);
+        pane.send_key("Enter");
+    }
+}
+
+TEST(EcoreFromIronTerminal, WorkedExampleEndToEnd) {
+    if (!testing_support::tmux_available())
+        GTEST_SKIP() << "no tmux";
+    TmuxSession pane({program});
+    ASSERT_NO_FATAL_FAILURE(type_worked_example_core(pane));
+    ASSERT_TRUE(pane.wait_for_text("(Imax) ... = 1.544 A"));
+    ASSERT_TRUE(pane.wait_for_text("I max (A)?"));
+
+    // Row 11: eight blanks in black on light grey, then the line in black on green.
+    const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
+    ASSERT_GE(cells.size(), 11u);
+    const auto& imax_row = cells[10];
+    ASSERT_GE(imax_row.size(), 71u);
+    EXPECT_EQ(imax_row[7].background, 7);
+    for (int column = 9; column <= 70; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(imax_row[column - 1].foreground, 0);
+        EXPECT_EQ(imax_row[column - 1].background, 2);
+    }
+    EXPECT_EQ(imax_row[70].background, 7);
+
+    pane.send_text("1.5");
+    pane.send_key("Enter");
+    ASSERT_TRUE(pane.wait_for_text("Y/N?"));
+    const std::vector<std::string> want =
+        fixture_rows("ecore_from_iron/screens/worked_example.txt");
+    const std::vector<std::string> got = lines_of(pane.capture_text());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t row = 0; row < want.size(); ++row) {
+        EXPECT_EQ(got[row], want[row]) << "row " << row + 1;
+    }
+
+    pane.send_text("y");
+    pane.send_key("Enter");
+    EXPECT_EQ(pane.wait_for_exit(), 0);
+}
+
+TEST(EcoreFromIronTerminal, ExitStatuses) {
+    if (!testing_support::tmux_available())
+        GTEST_SKIP() << "no tmux";
+    {
+        SCOPED_TRACE("stop key at a prompt");
+        TmuxSession pane({program});
+        ASSERT_TRUE(pane.wait_for_text(prompt_ends[0]));
+        pane.send_key("C-c");
+        EXPECT_EQ(pane.wait_for_exit(), 0);
+    }
+    {
+        // 1e39 is beyond the Single range: an overflow at its store.
+        SCOPED_TRACE("error stop");
+        TmuxSession pane({program});
+        ASSERT_TRUE(pane.wait_for_text(prompt_ends[0]));
+        pane.send_text("1e39");
+        pane.send_key("Enter");
+        EXPECT_EQ(pane.wait_for_exit(), 1);
+        EXPECT_NE(pane.capture_text().find("Error 6  at pgm-ctr:"), std::string::npos);
+    }
+}
+
+}  // namespace
