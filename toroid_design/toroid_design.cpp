@@ -1,3 +1,5 @@
+// A toroidal transformer from its primary voltage, secondary voltage and current and
+// the core steel grade, with coefficients from fixed tables by power class.
 #include "toroid_design.h"
 
 #include <optional>
@@ -46,8 +48,9 @@ constexpr CoreClass core_classes[] = {
 
 // Whether `value` lies in the half-open range (above, up_to]; compared exactly.
 bool in_class(Single value, std::optional<int> above, int up_to) {
-    if (above && !(value > *above))
+    if (above && !(value > *above)) {
         return false;
+    }
     return value <= up_to;
 }
 
@@ -175,8 +178,9 @@ void toroid_design() {
                 print_text("- Это неверная марка стали");
                 print_newline();
             }
-            if (!power_too_high)
+            if (!power_too_high) {
                 break;
+            }
         }
 
         primary_turns = primary_voltage * turns_per_volt * 1.03;
@@ -280,8 +284,9 @@ void toroid_design() {
                 cls();
                 end_program();
             }
-            if (exit_answer == "n" || exit_answer == "N")
-                break;
+            if (exit_answer == "n" || exit_answer == "N") {
+                break;  // a new calculation from the title screen
+            }
             set_color(0, 15);
             cls();
         }
