@@ -1,0 +1,87 @@
+// The program on a real terminal: one worked example end to end, its colours, the
+// answer Y and the exit status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+using testing_support::PaneCell;
+using testing_support::TmuxSession;
+
+// The 25 text rows of a whole-screen fixture, trailing blanks removed.
+std::vector<std::string> fixture_rows(const std::string& path) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + path);
+    std::vector<std::string> rows;
+    std::string line;
+    while (rows.size() < 25 && std::getline(in, line)) {
+        std::string row = line.substr(1, line.size() - 2);  // between the '|'
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+std::vector<std::string> pane_rows(TmuxSession& pane) {
+    std::istringstream text(pane.capture_text());
+    std::vector<std::string> rows;
+    std::string line;
+    while (std::getline(text, line)) {
+        rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+void type_line(TmuxSession& pane, const std::string& text) {
+    pane.send_text(text);
+    pane.send_key("Enter");
+}
+
+// Black on light grey for the results, black on red for the prompt (palette numbers).
+void expect_colours(const PaneCell& cell, int foreground, int background, const char* where) {
+    EXPECT_EQ(cell.foreground, foreground) << where;
+    EXPECT_EQ(cell.background, background) << where;
+}
+
+TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
+    if (!testing_support::tmux_available())
+        GTEST_SKIP() << "tmux is not installed";
+    TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
+
+    ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
+    type_line(pane, "230");
+    ASSERT_TRUE(pane.wait_for_text("(B) ....=?"));
+    type_line(pane, "9");
+    ASSERT_TRUE(pane.wait_for_text("(A) ...........=?"));
+    type_line(pane, "0.8");
+    ASSERT_TRUE(pane.wait_for_text("360)?"));
+    type_line(pane, "340");
+    ASSERT_TRUE(pane.wait_for_text("Y/N?"));
+
+    const std::vector<std::string> expected =
+        fixture_rows("toroid_design/screens/example_class1.txt");
+    const std::vector<std::string> shown = pane_rows(pane);
+    ASSERT_EQ(expected.size(), 25u);
+    ASSERT_GE(shown.size(), 25u);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], expected[row]) << "row " << row + 1;
+
+    const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
+    ASSERT_GE(cells.size(), 25u);
+    expect_colours(cells[7][60], 0, 7, "primary voltage value, row 8");
+    expect_colours(cells[22][0], 0, 7, "blanks before the prompt, row 23");
+    expect_colours(cells[22][32], 0, 4, "exit prompt, row 23 column 33");
+    expect_colours(cells[22][43], 0, 4, "blank after the question mark");
+    expect_colours(cells[24][79], 0, 7, "bottom right corner");
+    EXPECT_EQ(pane.cursor().y, 22);
+    EXPECT_EQ(pane.cursor().x, 44);
+
+    type_line(pane, "Y");
+    EXPECT_EQ(pane.wait_for_exit(), 0);
+    for (const std::string& row : pane_rows(pane)) EXPECT_EQ(row, "");
+}
+
+}  // namespace
