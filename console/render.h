@@ -12,7 +12,7 @@ namespace console {
 struct ConsoleState;
 
 class Renderer {
-public:
+  public:
     // Bytes sent once at start: autowrap off, cursor hidden. Nothing is cleared.
     void begin(std::string& out);
     // Bytes that bring the terminal to the model: changed cells, the cursor
@@ -24,9 +24,24 @@ public:
     // The terminal lost its contents (resume, resize): repaint every written cell.
     void invalidate();
 
-private:
-    ScreenGrid shown_{};
+  private:
+    using Row = std::array<Cell, screen_columns>;
+
+    void paint_row(const Row& model, int row, std::string& out);
+    int paint_blanks(const Row& model, int row, int column, std::string& out);
+    void paint_character(const Cell& cell, int row, int column, std::string& out);
+    void bridge_gap(const Row& model, int row, int gap_end, std::string& out);
+    void move_cursor(int row, int column, std::string& out);
+    void set_attribute(Attribute attribute, std::string& out);
+    int next_to_paint(const Row& model, int row, int from) const;
+    void place_text_cursor(const ConsoleState& s, std::string& out);
+
+    ScreenGrid shown_{};  // character 0: the terminal's contents there are unknown
     bool cursor_visible_ = true;
+    bool cursor_visibility_known_ = false;
+    int cursor_row_ = 0;     // where the terminal's cursor is; 0 when unknown
+    int cursor_column_ = 0;  // 0 when unknown
+    int attribute_ = -1;     // the terminal's current colours; -1 when unknown
 };
 
 }  // namespace console

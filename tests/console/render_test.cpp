@@ -1,0 +1,479 @@
+// The renderer's bytes, checked two ways: exact bytes where the sequence itself
+// matters (colours, begin/finish, cursor), and through a small terminal emulator
+// that shows whether the terminal ends up showing the model, whatever shortcuts
+// the renderer took to get there.
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "state.h"
+#include "utf8.h"
+
+namespace {
+
+using console::Attribute;
+using console::Cell;
+using console::ConsoleState;
+using console::Renderer;
+
+constexpr char32_t untouched = U'#';
+constexpr int default_colours = 0x100;  // after SGR 0: no palette attribute
+
+// A terminal that understands exactly the sequences the renderer may send. It
+// starts full of '#', so cells the renderer must not touch stay recognisable,
+// and records anything it would do that the renderer must never cause.
+class EmulatedTerminal {
+  public:
+    struct Shown {
+        char32_t character = untouched;
+        int attribute = -1;
+    };
+
+    EmulatedTerminal(int rows, int columns)
+        : rows_(rows), columns_(columns), cells_(rows * columns) {}
+
+    void feed(std::string_view bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) i = feed_one(bytes, i);
+    }
+
+    const Shown& at(int row, int column) const { return cells_[(row - 1) * columns_ + column - 1]; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    bool autowrap() const { return autowrap_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+    // Everything the renderer must never make a terminal do.
+    const std::vector<std::string>& faults() const { return faults_; }
+
+  private:
+    Shown& cell(int row, int column) { return cells_[(row - 1) * columns_ + column - 1]; }
+
+    std::size_t feed_one(std::string_view bytes, std::size_t i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x1b)
+            return feed_sequence(bytes, i);
+        if (b == '\r') {
+            column_ = 1;
+            pending_wrap_ = false;
+            return i + 1;
+        }
+        if (b == '\b') {
+            column_ = std::max(1, column_ - 1);
+            pending_wrap_ = false;
+            return i + 1;
+        }
+        if (b < 0x20 || b == 0x7f) {
+            faults_.push_back("control byte " + std::to_string(b));
+            return i + 1;
+        }
+        std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        std::u32string decoded = console::decode_utf8(bytes.substr(i, length));
+        put(decoded.empty() ? U'?' : decoded[0]);
+        return i + length;
+    }
+
+    // Writes at the cursor the way a VT100-like terminal does: with autowrap on,
+    // a character after the last column wraps (and scrolls on the last row).
+    void put(char32_t c) {
+        if (pending_wrap_) {
+            faults_.push_back("autowrap at row " + std::to_string(row_));
+            column_ = 1;
+            if (row_ == rows_) {
+                faults_.push_back("terminal scrolled");
+            } else {
+                ++row_;
+            }
+            pending_wrap_ = false;
+        }
+        cell(row_, column_) = Shown{c, attribute_};
+        if (column_ < columns_) {
+            ++column_;
+        } else if (autowrap_) {
+            pending_wrap_ = true;
+        }
+    }
+
+    std::size_t feed_sequence(std::string_view bytes, std::size_t i) {
+        if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+            faults_.push_back("escape without CSI");
+            return i + 1;
+        }
+        std::size_t j = i + 2;
+        const bool private_mode = j < bytes.size() && bytes[j] == '?';
+        if (private_mode)
+            ++j;
+        std::vector<int> parameters;
+        std::string number;
+        while (j < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) {
+            if (bytes[j] == ';') {
+                parameters.push_back(number.empty() ? 0 : std::stoi(number));
+                number.clear();
+            } else {
+                number += bytes[j];
+            }
+            ++j;
+        }
+        if (!number.empty() || !parameters.empty())
+            parameters.push_back(number.empty() ? 0 : std::stoi(number));
+        if (j >= bytes.size()) {
+            faults_.push_back("unfinished sequence");
+            return j;
+        }
+        apply(bytes[j], private_mode, parameters);
+        return j + 1;
+    }
+
+    static int parameter(const std::vector<int>& p, std::size_t index) {
+        return index < p.size() && p[index] != 0 ? p[index] : 1;
+    }
+
+    void apply(char final_byte, bool private_mode, const std::vector<int>& p) {
+        if (private_mode) {
+            apply_mode(final_byte, p.empty() ? 0 : p[0]);
+            return;
+        }
+        pending_wrap_ = false;
+        switch (final_byte) {
+            case 'H':
+                row_ = std::min(parameter(p, 0), rows_);
+                column_ = std::min(parameter(p, 1), columns_);
+                break;
+            case 'A':
+                row_ = std::max(1, row_ - parameter(p, 0));
+                break;
+            case 'B':
+                row_ = std::min(rows_, row_ + parameter(p, 0));
+                break;
+            case 'C':
+                column_ = std::min(columns_, column_ + parameter(p, 0));
+                break;
+            case 'D':
+                column_ = std::max(1, column_ - parameter(p, 0));
+                break;
+            case 'X':
+                for (int c = column_; c < column_ + parameter(p, 0) && c <= columns_; ++c)
+                    cell(row_, c) = Shown{U' ', attribute_};
+                break;
+            case 'm':
+                apply_sgr(p);
+                break;
+            default:
+                faults_.push_back(std::string("sequence ") + final_byte);
+        }
+    }
+
+    void apply_mode(char final_byte, int mode) {
+        const bool set = final_byte == 'h';
+        if (mode == 7) {
+            autowrap_ = set;
+        } else if (mode == 25) {
+            cursor_visible_ = set;
+        } else {
+            faults_.push_back("mode " + std::to_string(mode) + final_byte);
+        }
+    }
+
+    // Maps ANSI colours back to the IBM palette, so a cell's attribute can be
+    // compared with the model's.
+    void apply_sgr(const std::vector<int>& p) {
+        static constexpr int ibm_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        if (p.empty() || p[0] != 0)
+            faults_.push_back("SGR not starting from a reset");
+        attribute_ = default_colours;
+        int foreground = -1, background = -1;
+        bool blink = false;
+        for (std::size_t k = 1; k < p.size(); ++k) {
+            const int v = p[k];
+            if (v >= 30 && v <= 37)
+                foreground = ibm_of_ansi[v - 30];
+            else if (v >= 90 && v <= 97)
+                foreground = 8 + ibm_of_ansi[v - 90];
+            else if (v >= 40 && v <= 47)
+                background = ibm_of_ansi[v - 40];
+            else if (v == 5)
+                blink = true;
+            else
+                faults_.push_back("SGR " + std::to_string(v));
+        }
+        if (foreground >= 0 && background >= 0)
+            attribute_ = foreground | (background << 4) | (blink ? 0x80 : 0);
+    }
+
+    int rows_;
+    int columns_;
+    std::vector<Shown> cells_;
+    int row_ = 1;
+    int column_ = 1;
+    int attribute_ = default_colours;
+    bool autowrap_ = true;
+    bool pending_wrap_ = false;
+    bool cursor_visible_ = true;
+    std::vector<std::string> faults_;
+};
+
+// Every written model cell is on the terminal with its colours; every unwritten
+// cell, and everything beyond 25 x 80, is as the terminal had it.
+void expect_terminal_shows(const EmulatedTerminal& terminal, const ConsoleState& s) {
+    EXPECT_TRUE(terminal.faults().empty()) << terminal.faults().front();
+    int mismatches = 0;
+    for (int row = 1; row <= terminal.rows(); ++row) {
+        for (int column = 1; column <= terminal.columns(); ++column) {
+            const EmulatedTerminal::Shown& shown = terminal.at(row, column);
+            Cell expected{untouched, 0};
+            bool painted = false;
+            if (row <= console::screen_rows && column <= console::screen_columns &&
+                s.cells[row - 1][column - 1].character != 0) {
+                expected = s.cells[row - 1][column - 1];
+                painted = true;
+            }
+            const bool same = painted ? shown.character == expected.character &&
+                                            shown.attribute == expected.attribute
+                                      : shown.character == untouched && shown.attribute == -1;
+            if (!same && ++mismatches <= 5) {
+                ADD_FAILURE() << "cell " << row << "," << column << " shows U+" << std::hex
+                              << static_cast<unsigned>(shown.character) << " in " << shown.attribute
+                              << ", expected U+" << static_cast<unsigned>(expected.character)
+                              << (painted ? " painted" : " untouched");
+            }
+        }
+    }
+}
+
+std::unique_ptr<ConsoleState> fresh_state() {
+    return std::make_unique<ConsoleState>();
+}
+
+void write(ConsoleState& s, int row, int column, std::string_view text, Attribute attribute) {
+    for (char32_t c : console::decode_utf8(text))
+        s.cells[row - 1][column++ - 1] = Cell{c, attribute};
+}
+
+void fill_row(ConsoleState& s, int row, Attribute attribute) {
+    s.cells[row - 1].fill(Cell{U' ', attribute});
+}
+
+// A results screen as the programs draw it: cleared in black on light grey, a
+// title, dotted Russian labels with numbers, a green line, a red prompt, the
+// footer in row 25 reaching column 80.
+void draw_results_screen(ConsoleState& s) {
+    for (int row = 1; row <= console::screen_rows; ++row) fill_row(s, row, 0x70);
+    write(s, 1, 20, "РАСЧЁТ СЕТЕВОГО ТРАНСФОРМАТОРА", 0x70);
+    write(s, 3, 1, "Напряжение первичной обмотки, В.......= 220", 0x70);
+    write(s, 4, 1, "Ток вторичной обмотки, А..............= 1.5", 0x70);
+    write(s, 5, 1, "Число витков первичной обмотки........= 1283", 0x70);
+    write(s, 6, 1, "Диаметр провода, мм...................= 0.2360000014305115", 0x70);
+    write(s, 8, 1, "Imax =  2.345678", 0x20);
+    write(s, 22, 33, "Выход (Y/N)? ", 0x40);
+    write(s, 25, 39, "Расчёт трансформатора на Ш-образном железе", 0x70);
+}
+
+std::size_t shown_text_bytes(const ConsoleState& s) {
+    std::size_t bytes = 0;
+    for (const auto& row : s.cells)
+        for (const Cell& cell : row)
+            if (cell.character != 0)
+                bytes += console::encode_utf8(std::u32string(1, cell.character)).size();
+    return bytes;
+}
+
+TEST(Render, ColoursFollowTheIbmPalette) {
+    struct Case {
+        Attribute attribute;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x70, "\x1b[0;30;47m"},    // black on light grey
+        {0x20, "\x1b[0;30;42m"},    // black on green
+        {0x40, "\x1b[0;30;41m"},    // black on red
+        {0x07, "\x1b[0;37;40m"},    // light grey on black
+        {0x0E, "\x1b[0;93;40m"},    // yellow: bright brown
+        {0x19, "\x1b[0;94;44m"},    // light blue on blue
+        {0x63, "\x1b[0;36;43m"},    // cyan on brown
+        {0x91, "\x1b[0;34;44;5m"},  // blinking blue on blue
+        {0xCD, "\x1b[0;95;41;5m"},  // blinking light magenta on red
+    };
+    for (const Case& c : cases) {
+        auto s = fresh_state();
+        Renderer renderer;
+        std::string out;
+        renderer.begin(out);
+        out.clear();
+        s->cells[2][4] = Cell{U'x', c.attribute};
+        renderer.render(*s, out);
+        EXPECT_EQ(out, std::string("\x1b[3;5H") + c.sgr + "x") << "attribute " << int(c.attribute);
+    }
+}
+
+TEST(Render, BeginAndFinishSetAndRestoreTheModes) {
+    auto s = fresh_state();
+    Renderer renderer;
+    std::string out;
+    renderer.begin(out);
+    EXPECT_EQ(out, "\x1b[?7l\x1b[?25l");
+    out.clear();
+    s->cursor_row = 12;
+    s->cursor_column = 34;
+    renderer.finish(*s, out);
+    EXPECT_EQ(out, "\x1b[12;34H\x1b[0m\x1b[?25h\x1b[?7h");
+}
+
+// The whole screen reaches the terminal, at its place, without wrapping or
+// scrolling the terminal (row 25, column 80 included), on an exact 80 x 25
+// terminal and on a larger one whose extra rows and columns stay untouched.
+TEST(Render, ResultsScreenArrivesWholeOnAnyTerminalSize) {
+    struct Size {
+        int rows, columns;
+    };
+    for (Size size : {Size{25, 80}, Size{30, 100}}) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        auto s = fresh_state();
+        draw_results_screen(*s);
+        ASSERT_EQ(s->cells[24][79].character, U'е');
+        Renderer renderer;
+        EmulatedTerminal terminal(size.rows, size.columns);
+        std::string out;
+        renderer.begin(out);
+        renderer.render(*s, out);
+        terminal.feed(out);
+        expect_terminal_shows(terminal, *s);
+        EXPECT_FALSE(terminal.autowrap());
+        EXPECT_FALSE(terminal.cursor_visible());
+        EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);
+        EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+
+        out.clear();
+        renderer.render(*s, out);
+        EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
+
+        renderer.finish(*s, out);
+        terminal.feed(out);
+        EXPECT_TRUE(terminal.autowrap());
+        EXPECT_TRUE(terminal.cursor_visible());
+    }
+}
+
+TEST(Render, FullScreenCostsLittleMoreThanItsText) {
+    auto s = fresh_state();
+    draw_results_screen(*s);
+    Renderer renderer;
+    std::string out;
+    renderer.render(*s, out);
+    EXPECT_LE(out.size() * 2, shown_text_bytes(*s) * 3)
+        << out.size() << " bytes for " << shown_text_bytes(*s) << " bytes of text";
+}
+
+TEST(Render, LongBlankRunsAreErasedShortOnesWritten) {
+    auto s = fresh_state();
+    fill_row(*s, 4, 0x70);
+    write(*s, 6, 1, "a b", 0x70);
+    Renderer renderer;
+    std::string out;
+    renderer.render(*s, out);
+    EXPECT_NE(out.find("\x1b[80X"), std::string::npos) << out;
+    EXPECT_EQ(out.find("          "), std::string::npos) << "ten spaces in a row";
+    EXPECT_NE(out.find("a b"), std::string::npos) << out;
+}
+
+// Cells the program never wrote keep whatever the terminal showed, even between
+// written cells of one row and after invalidate().
+TEST(Render, UnwrittenCellsAreNeverPainted) {
+    auto s = fresh_state();
+    write(*s, 2, 1, "ab", 0x07);
+    write(*s, 2, 5, "cd", 0x07);  // columns 3-4 unwritten
+    write(*s, 25, 79, "ef", 0x70);
+    Renderer renderer;
+    EmulatedTerminal terminal(25, 80);
+    std::string out;
+    renderer.render(*s, out);
+    terminal.feed(out);
+    expect_terminal_shows(terminal, *s);
+
+    renderer.invalidate();
+    EmulatedTerminal repainted(25, 80);
+    out.clear();
+    renderer.render(*s, out);
+    repainted.feed(out);
+    expect_terminal_shows(repainted, *s);
+}
+
+TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
+    auto s = fresh_state();
+    Renderer renderer;
+    std::string out;
+    renderer.begin(out);
+    write(*s, 10, 1, "? ", 0x70);
+    s->cursor_row = 10;
+    s->cursor_column = 3;
+    s->text_cursor_shown = true;
+    out.clear();
+    renderer.render(*s, out);
+    EmulatedTerminal terminal(25, 80);
+    terminal.feed(out);
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.cursor_row(), 10);
+    EXPECT_EQ(terminal.cursor_column(), 3);
+    EXPECT_TRUE(out.ends_with("\x1b[?25h")) << out;
+
+    // A typed key: one byte, the cursor already follows it.
+    write(*s, 10, 3, "7", 0x70);
+    s->cursor_column = 4;
+    out.clear();
+    renderer.render(*s, out);
+    EXPECT_EQ(out, "7");
+
+    s->text_cursor_shown = false;
+    out.clear();
+    renderer.render(*s, out);
+    EXPECT_EQ(out, "\x1b[?25l");
+}
+
+// Random screens in random colours, changed a little at a time and scrolled: the
+// terminal must show each model exactly after each render.
+TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
+    std::mt19937 random(12345);
+    const char32_t alphabet[] = {U' ', U' ', U' ', U'a', U'Z', U'.', U'=', U'Ш', U'ё', U'Я'};
+    const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
+    auto s = fresh_state();
+    Renderer renderer;
+    EmulatedTerminal terminal(26, 81);
+    std::string out;
+    renderer.begin(out);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int changes = round % 10 == 0 ? 2000 : static_cast<int>(random() % 40);
+        for (int k = 0; k < changes; ++k) {
+            const int row = static_cast<int>(random() % 25),
+                      column = static_cast<int>(random() % 80);
+            const int length = static_cast<int>(random() % 12) + 1;
+            const Cell cell{alphabet[random() % std::size(alphabet)],
+                            colours[random() % std::size(colours)]};
+            for (int c = column; c < std::min(80, column + length); ++c) s->cells[row][c] = cell;
+        }
+        if (round == 10) {  // as cls would: from now on every cell is written
+            for (auto& row : s->cells)
+                for (Cell& cell : row)
+                    if (cell.character == 0)
+                        cell = Cell{U' ', 0x70};
+        }
+        if (round > 10 && round % 7 == 3) {  // a scroll of rows 1-24
+            for (int row = 0; row < 23; ++row) s->cells[row] = s->cells[row + 1];
+            s->cells[23].fill(Cell{U' ', 0x20});
+        }
+        renderer.render(*s, out);
+        terminal.feed(out);
+        out.clear();
+        expect_terminal_shows(terminal, *s);
+        if (HasFailure())
+            return;
+    }
+}
+
+}  // namespace
