@@ -1,15 +1,158 @@
-// STUB: to be replaced by the tone player.
 #include "tone.h"
 
+#include <algorithm>
+
 #include "console.h"
+#include "state.h"
 
 namespace console {
 
-TonePlayer::~TonePlayer() {}
-void TonePlayer::beep(Platform& platform) { platform.sound_tone(); }
-void TonePlayer::wait_until_idle(Platform&) {}
-void TonePlayer::shut_down(Platform&) {}
-void beep() {}
-void beep_times(std::int16_t, std::source_location) {}
+namespace {
+
+// The player sleeps in short slices so that shut_down never waits long for it.
+constexpr Duration sleep_slice = std::chrono::milliseconds(50);
+
+// The 18.2 Hz clock ticks every 65536 periods of the 1193182 Hz timer.
+constexpr long long timer_hz = 1193182;
+constexpr long long timer_periods_per_tick = 65536;
+constexpr long long nanoseconds_per_second = 1000000000;
+constexpr int ticks_per_pause = 8;
+
+// Products of nanoseconds and timer periods pass 64 bits after a few hours.
+__extension__ typedef __int128 Wide;
+
+// The time of the 8th tick after `now`, ticks counted from platform time 0; the
+// first one is whatever is left of the tick under way.
+Time eighth_tick_after(Time now) {
+    const Wide tick_length_numerator = Wide{timer_periods_per_tick} * nanoseconds_per_second;
+    const Wide current_tick = Wide{now.count()} * timer_hz / tick_length_numerator;
+    const Wide target_tick = current_tick + ticks_per_pause;
+    // Rounded up so the pause never ends before the tick.
+    const Wide target = (target_tick * tick_length_numerator + timer_hz - 1) / timer_hz;
+    return Time{static_cast<Time::rep>(target)};
+}
+
+}  // namespace
+
+TonePlayer::~TonePlayer() {
+    try {
+        stop_player();
+    } catch (...) {
+        // A destructor that throws would terminate the process at exit.
+    }
+}
+
+void TonePlayer::beep(Platform& platform) {
+    if (player_.joinable() && player_platform_ != &platform)
+        stop_player();
+    if (!player_.joinable())
+        start_player(platform);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < std::size_t{tone_queue_limit}; });
+    // Back to back with the tone before it, or now when the player is idle.
+    const Time start = std::max(platform.now(), last_end_);
+    waiting_.push_back(start);
+    last_end_ = start + tone_length;
+    changed_.notify_all();
+}
+
+void TonePlayer::wait_until_idle(Platform& platform) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty(); });
+    const Time end = last_end_;
+    lock.unlock();
+    platform.sleep_until(end);
+}
+
+void TonePlayer::pause_until(Platform& platform, Time t) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this, t] { return waiting_.empty() || waiting_.front() >= t; });
+    lock.unlock();
+    platform.sleep_until(t);
+}
+
+void TonePlayer::shut_down(Platform& platform) {
+    const bool was_running = player_.joinable();
+    stop_player();
+    if (was_running)
+        platform.silence_tone();
+}
+
+void TonePlayer::start_player(Platform& platform) {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+    player_platform_ = &platform;
+    player_ = std::thread([this, &platform] { play(platform); });
+}
+
+// Sounds the head of the queue at its start time, then takes it off, so a beep
+// waiting for room goes on once a tone has started.
+void TonePlayer::play(Platform& platform) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (stopping_)
+            return;
+        const Time start = waiting_.front();
+        lock.unlock();
+        if (!sleep_until_start(platform, start))
+            return;
+        platform.sound_tone();
+        lock.lock();
+        waiting_.pop_front();
+        changed_.notify_all();
+    }
+}
+
+// Sleeps until `start`; false when the player is told to stop meanwhile.
+bool TonePlayer::sleep_until_start(Platform& platform, Time start) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return false;
+        }
+        const Time now = platform.now();
+        if (now >= start)
+            return true;
+        platform.sleep_until(std::min(start, now + sleep_slice));
+    }
+}
+
+// Joins the player and forgets the tones it had not sounded.
+void TonePlayer::stop_player() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (player_.joinable())
+        player_.join();
+    std::lock_guard lock(mutex_);
+    waiting_.clear();
+    last_end_ = Time{};
+    stopping_ = false;
+    player_platform_ = nullptr;
+    // Anyone waiting for room or for the queue to drain may go on.
+    changed_.notify_all();
+}
+
+void beep() {
+    ConsoleState& s = state();
+    s.tones.beep(*s.platform);
+}
+
+void beep_times(std::int16_t count, std::source_location where) {
+    if (count < 0)
+        stop_with_error(5, static_cast<int>(where.line()));
+    ConsoleState& s = state();
+    for (int i = 0; i < count; ++i) {
+        beep();
+        flush_output();
+        s.tones.pause_until(*s.platform, eighth_tick_after(s.platform->now()));
+    }
+}
 
 }  // namespace console

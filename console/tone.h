@@ -15,20 +15,32 @@ inline constexpr Duration tone_length = std::chrono::milliseconds(247);
 inline constexpr int tone_queue_limit = 32;
 
 class TonePlayer {
-public:
+  public:
     ~TonePlayer();
     // Queues one tone; waits while 32 are waiting.
     void beep(Platform& platform);
     // Returns when every queued tone has sounded its full length.
     void wait_until_idle(Platform& platform);
+    // Returns at `t`, once every tone due to start before `t` has started. On a
+    // clock that only moves when someone sleeps, this keeps every tone's start on
+    // its schedule.
+    void pause_until(Platform& platform, Time t);
     // Stops the player thread (after wait_until_idle, or to cut tones short).
     void shut_down(Platform& platform);
 
-private:
+  private:
+    void start_player(Platform& platform);
+    void play(Platform& platform);
+    bool sleep_until_start(Platform& platform, Time start);
+    void stop_player();
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Time> waiting_;  // start times of tones not yet sounded
     std::thread player_;
+    Platform* player_platform_ = nullptr;  // the platform the running player sounds on
+    Time last_end_{};                      // when the last tone queued stops sounding
+    bool stopping_ = false;
 };
 
 }  // namespace console
