@@ -1,0 +1,307 @@
+#include "tmux_session.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+struct ProcessResult {
+    int status = -1;  // exit status, -1 when it could not run or died by a signal
+    std::string output;
+};
+
+// Runs `argv` (looked up in PATH) with standard input and error on /dev/null and
+// returns its exit status and standard output.
+ProcessResult run_process(const std::vector<std::string>& argv) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+
+    ProcessResult result;
+    if (spawned != 0) {
+        close(pipe_fds[0]);
+        return result;
+    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) != 0) {
+        if (n > 0)
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        // n < 0 is EINTR here; read again
+    }
+    close(pipe_fds[0]);
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0) {
+    }
+    if (WIFEXITED(wait_status))
+        result.status = WEXITSTATUS(wait_status);
+    return result;
+}
+
+const std::string session_name = "program";
+
+std::string unique_socket_name() {
+    static std::atomic<int> counter{0};
+    return "test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+}
+
+// A new file under /tmp holding `text`; returns its path.
+std::string make_temp_file(const std::string& text) {
+    char path[] = "/tmp/tmux-session-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        throw std::runtime_error("cannot create a temporary file");
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written)
+        throw std::runtime_error("cannot write a temporary file");
+    return path;
+}
+
+std::string read_small_file(const std::string& path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return text;
+    char buffer[64];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+// A configuration that keeps a dead pane (its last screen stays readable) and shows
+// no status line, so the whole window is the pane.
+const char* const tmux_configuration = "set -g remain-on-exit on\nset -g status off\n";
+
+// The command runs under a small shell that writes its exit status to a file
+// ($0): tmux 3.3 now and then marks a pane dead without ever reporting its status.
+// The trap keeps that shell alive through a Ctrl+C meant for the command; a trap
+// with a handler is reset by exec, so the command still gets the default action.
+const char* const status_recorder = "trap : INT; \"$@\"; echo $? > \"$0\"";
+
+template <typename Condition>
+bool poll_until(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// SGR numbers colours in ANSI order (red 1, blue 4); the screen model uses the PC
+// palette (blue 1, red 4).
+int pc_colour_of_ansi(int ansi) {
+    static const int pc_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return (ansi & 8) | pc_of_ansi[ansi & 7];
+}
+
+// Applies one SGR parameter list ("30;47", "0", "38;5;7") to the current colours.
+void apply_sgr(const std::string& parameters, PaneCell& colours) {
+    std::vector<int> codes;
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+        std::size_t end = parameters.find(';', start);
+        if (end == std::string::npos)
+            end = parameters.size();
+        const std::string part = parameters.substr(start, end - start);
+        codes.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int c = codes[i];
+        if (c == 0) {
+            colours.foreground = colours.background = -1;
+        } else if (c >= 30 && c <= 37) {
+            colours.foreground = pc_colour_of_ansi(c - 30);
+        } else if (c >= 90 && c <= 97) {
+            colours.foreground = pc_colour_of_ansi(c - 90 + 8);
+        } else if (c == 39) {
+            colours.foreground = -1;
+        } else if (c >= 40 && c <= 47) {
+            colours.background = pc_colour_of_ansi(c - 40);
+        } else if (c >= 100 && c <= 107) {
+            colours.background = pc_colour_of_ansi(c - 100 + 8);
+        } else if (c == 49) {
+            colours.background = -1;
+        } else if ((c == 38 || c == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            const int ansi = codes[i + 2];
+            (c == 38 ? colours.foreground : colours.background) =
+                ansi < 16 ? pc_colour_of_ansi(ansi) : ansi;
+            i += 2;
+        }
+    }
+}
+
+std::size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 6)
+        return 2;
+    if ((lead >> 4) == 14)
+        return 3;
+    if ((lead >> 3) == 30)
+        return 4;
+    return 1;
+}
+
+}  // namespace
+
+bool tmux_available() {
+    return run_process({"tmux", "-V"}).status == 0;
+}
+
+std::vector<std::vector<PaneCell>> parse_pane_cells(std::string_view captured) {
+    std::vector<std::vector<PaneCell>> rows(1);
+    PaneCell colours;
+    std::size_t i = 0;
+    while (i < captured.size()) {
+        const char c = captured[i];
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
+            std::size_t end = captured.find_first_of("ABCDEFGHJKSTfmhlsu", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            if (captured[end] == 'm') {
+                apply_sgr(std::string(captured.substr(i + 2, end - i - 2)), colours);
+            }
+            i = end + 1;
+        } else {
+            const std::size_t n = utf8_length(static_cast<unsigned char>(c));
+            PaneCell cell = colours;
+            cell.character = std::string(captured.substr(i, n));
+            rows.back().push_back(cell);
+            i += n;
+        }
+    }
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+TmuxSession::TmuxSession(const std::vector<std::string>& command, int columns, int rows)
+    : socket_name_(unique_socket_name()),
+      config_path_(make_temp_file(tmux_configuration)),
+      status_path_(make_temp_file("")) {
+    std::vector<std::string> arguments = {
+        "new-session",       "-d", "-s", session_name, "-x", std::to_string(columns), "-y",
+        std::to_string(rows)};
+    arguments.insert(arguments.end(), {"sh", "-c", status_recorder, status_path_});
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    tmux(arguments);
+    socket_path_ = display("#{socket_path}");
+    const std::string shown = display("#{pane_width}x#{pane_height}");
+    if (shown != std::to_string(columns) + "x" + std::to_string(rows)) {
+        throw std::runtime_error("tmux pane is " + shown);
+    }
+}
+
+TmuxSession::~TmuxSession() {
+    tmux({"kill-server"}, false);
+    if (!socket_path_.empty())
+        unlink(socket_path_.c_str());
+    unlink(config_path_.c_str());
+    unlink(status_path_.c_str());
+}
+
+std::string TmuxSession::tmux(std::vector<std::string> arguments, bool must_succeed) {
+    std::vector<std::string> argv = {"tmux", "-L", socket_name_, "-f", config_path_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessResult result = run_process(argv);
+    if (must_succeed && result.status != 0) {
+        throw std::runtime_error("tmux " + arguments.front() + " failed");
+    }
+    return result.output;
+}
+
+void TmuxSession::send_text(std::string_view text) {
+    tmux({"send-keys", "-t", session_name, "-l", "--", std::string(text)});
+}
+
+void TmuxSession::send_key(std::string_view key) {
+    tmux({"send-keys", "-t", session_name, std::string(key)});
+}
+
+bool TmuxSession::wait_for_text(std::string_view needle, std::chrono::milliseconds timeout) {
+    return poll_until([&] { return capture_text().find(needle) != std::string::npos; }, timeout);
+}
+
+bool TmuxSession::wait_for_match(const std::regex& pattern, std::chrono::milliseconds timeout) {
+    return poll_until([&] { return std::regex_search(capture_text(), pattern); }, timeout);
+}
+
+std::string TmuxSession::capture_text() {
+    return tmux({"capture-pane", "-t", session_name, "-p", "-N"});
+}
+
+std::string TmuxSession::capture_with_escapes() {
+    return tmux({"capture-pane", "-t", session_name, "-p", "-e", "-N"});
+}
+
+TmuxSession::Cursor TmuxSession::cursor() {
+    const std::string text = display("#{cursor_x} #{cursor_y}");
+    Cursor c;
+    if (std::sscanf(text.c_str(), "%d %d", &c.x, &c.y) != 2) {
+        throw std::runtime_error("tmux cursor report: " + text);
+    }
+    return c;
+}
+
+bool TmuxSession::cursor_visible() {
+    return display("#{cursor_flag}") == "1";
+}
+
+std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
+    std::string status;
+    bool ended = poll_until(
+        [&] {
+            status = read_small_file(status_path_);
+            return !status.empty() && status.back() == '\n' && display("#{pane_dead}") == "1";
+        },
+        timeout);
+    if (!ended)
+        return std::nullopt;
+    return std::atoi(status.c_str());
+}
+
+std::string TmuxSession::display(std::string_view format) {
+    std::string text = tmux({"display-message", "-t", session_name, "-p", std::string(format)});
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+}  // namespace testing_support

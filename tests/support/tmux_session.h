@@ -1,0 +1,93 @@
+// A program running in a real terminal for tests: a private tmux server (its own
+// socket, no user configuration) with one pane of exactly 80x25 running a command.
+// Keys go in with send-keys; the screen, its colours, the cursor and the command's
+// exit status come out through tmux's own reports. tmux is run with an argument
+// vector, and the command is handed on as arguments, never as a shell command line.
+//
+//     TmuxSession pane({PROGRAM_BINARY_DIR "/ecore_design"});
+//     ASSERT_TRUE(pane.wait_for_text("(B) =?"));
+//     pane.send_text("220");
+//     pane.send_key("Enter");
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// True when a tmux binary can be run; tests GTEST_SKIP otherwise.
+bool tmux_available();
+
+// A cell of the pane as tmux shows it: the character (UTF-8) and its colours as
+// numbers of the PC text palette (0 black, 1 blue, 4 red, 7 light grey, 8..15 the
+// bright ones), or -1 for the terminal's default colour. Cells tmux never had
+// written to are missing at the end of their row.
+struct PaneCell {
+    std::string character;
+    int foreground = -1;
+    int background = -1;
+};
+
+// The pane's cells row by row, read from `capture-pane -p -e -N` text.
+std::vector<std::vector<PaneCell>> parse_pane_cells(std::string_view captured);
+
+class TmuxSession {
+  public:
+    // Starts a server on a fresh socket and runs `command` (program and arguments)
+    // in a pane of `columns` x `rows`. The pane stays after the command ends so
+    // that its last screen and exit status can be read. Throws std::runtime_error
+    // when tmux cannot start or the pane does not get the asked size.
+    explicit TmuxSession(const std::vector<std::string>& command, int columns = 80, int rows = 25);
+    // Kills the server (and with it the command, if it still runs).
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Types `text` literally, byte by byte.
+    void send_text(std::string_view text);
+    // Presses one named key in tmux's notation: "Enter", "C-c", "Escape", "BSpace".
+    void send_key(std::string_view key);
+
+    // Polls the pane's text until it contains `needle` (or matches `pattern`);
+    // false when `timeout` passes first.
+    bool wait_for_text(std::string_view needle,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_for_match(const std::regex& pattern,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The pane's text, one line per row, trailing blanks kept.
+    std::string capture_text();
+    // The same with the SGR colour sequences tmux reports (capture-pane -e).
+    std::string capture_with_escapes();
+
+    // Cursor position counted from 0 (tmux's cursor_x, cursor_y).
+    struct Cursor {
+        int x = 0;
+        int y = 0;
+    };
+    Cursor cursor();
+    // Whether the terminal cursor is shown (tmux's cursor_flag).
+    bool cursor_visible();
+
+    // Waits for the command to end and returns its exit status (128 + n after
+    // signal n, as a shell reports it); nothing when it still runs after `timeout`.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // One tmux format string evaluated for the pane, e.g. "#{pane_width}".
+    std::string display(std::string_view format);
+
+  private:
+    // Runs tmux on this session's socket; returns its standard output.
+    std::string tmux(std::vector<std::string> arguments, bool must_succeed = true);
+
+    std::string socket_name_;
+    std::string config_path_;
+    std::string socket_path_;
+    std::string status_path_;  // the command's exit status, written when it ends
+};
+
+}  // namespace testing_support
