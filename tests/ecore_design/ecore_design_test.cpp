@@ -1,0 +1,250 @@
+// The whole ecore_design dialogue against the in-memory terminal: scripted keys in,
+// the complete screen (text, colour of every cell, cursor) compared with expected
+// screens under screens/. A script that runs out ends the process at its key wait,
+// so each screen is the one the program shows while it waits there.
+#include "ecore_design.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "memory_terminal.h"
+#include "screen_fixture.h"
+#include "state.h"
+
+namespace {
+
+using testing_support::MemoryTerminal;
+
+constexpr const char* example_220_12_1 = "ecore_design/screens/example_220_12_1.txt";
+constexpr const char* example_127_6_3_0_3 = "ecore_design/screens/example_127_6.3_0.3.txt";
+constexpr const char* start_screen = "ecore_design/screens/start.txt";
+constexpr const char* asked_again = "ecore_design/screens/asked_again.txt";
+constexpr const char* ended = "ecore_design/screens/ended.txt";
+
+int run_with_keys(MemoryTerminal& terminal, const std::string& keys) {
+    terminal.type(keys);
+    return testing_support::run_program(terminal, ecore_design);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The source line of the check that closes the statement starting with `statement`
+// in the program: the place number its error report shows.
+int place_of_statement(const std::string& statement) {
+    std::istringstream source(read_file(TEST_SOURCE_DIR "/../ecore_design/ecore_design.cpp"));
+    std::string line;
+    int number = 0;
+    bool seen = false;
+    while (std::getline(source, line)) {
+        ++number;
+        if (!seen && line.find(statement) != std::string::npos)
+            seen = true;
+        if (seen && line.find("check_arithmetic();") != std::string::npos)
+            return number;
+    }
+    ADD_FAILURE() << "statement not found in the program: " << statement;
+    return -1;
+}
+
+// An error screen fixture holds "{place}" (7 characters) where the report shows its
+// place number; the row, its colours and the cursor close up to the real width.
+std::string error_fixture(const std::string& path, int place) {
+    const std::string digits = std::to_string(place);
+    const std::string marker = "{place}";
+    const std::size_t shrink = marker.size() - digits.size();
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(std::string(TEST_SOURCE_DIR) + "/" + path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+    int marker_row = -1;
+    std::size_t marker_column = 0;  // index in the row's characters (not bytes)
+    for (int row = 0; row < 25 && marker_row < 0; ++row) {
+        const std::size_t at = lines[row].find(marker);
+        if (at == std::string::npos)
+            continue;
+        marker_row = row;
+        marker_column = at - 1;  // rows with a report hold only ASCII before it
+        lines[row].replace(at, marker.size(), digits);
+        lines[row].insert(lines[row].size() - 1, shrink, ' ');
+    }
+    EXPECT_GE(marker_row, 0) << path << " has no {place}";
+    if (marker_row < 0)
+        return {};
+    std::string& colours = lines[25 + marker_row];
+    colours.erase(marker_column + digits.size(), shrink);
+    colours.append(shrink, colours.back());
+    int cursor_row = 0;
+    std::size_t cursor_column = 0;
+    std::sscanf(lines[50].c_str(), "cursor %d %zu", &cursor_row, &cursor_column);
+    if (cursor_row == marker_row + 1 && cursor_column > marker_column + 1)
+        cursor_column -= shrink;
+    lines[50] = "cursor " + std::to_string(cursor_row) + " " + std::to_string(cursor_column);
+
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+char32_t cell(int row, int column) {
+    return console::state().cells[row - 1][column - 1].character;
+}
+
+TEST(EcoreDesignDialogue, StartScreenWaitsAtTheFirstPrompt) {
+    MemoryTerminal terminal;
+    EXPECT_EQ(run_with_keys(terminal, ""), 0);
+    testing_support::expect_screen(start_screen);
+}
+
+// Every script ends at the exit prompt of its last calculation.
+TEST(EcoreDesignDialogue, ResultsScreens) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"first worked example", "220\r12\r1\r", example_220_12_1},
+        {"second worked example", "127\r6.3\r0.3\r", example_127_6_3_0_3},
+        {"only the bad value is re-asked", "220\r0\r1\r12\r", example_220_12_1},
+        {"every value re-asked, 1,5 reads as 1", "0\r-12\rabc\r-1\r220\r12\r1,5\r",
+         example_220_12_1},
+        {"N starts over with new values", "220\r12\r1\rN\r127\r6.3\r0.3\r", example_127_6_3_0_3},
+        {"n starts over after a re-asked answer", "220\r12\r1\rx\rn\r127\r6.3\r0.3\r",
+         example_127_6_3_0_3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryTerminal terminal;
+        EXPECT_EQ(run_with_keys(terminal, c.keys), 0);
+        testing_support::expect_screen(c.screen);
+    }
+}
+
+TEST(EcoreDesignDialogue, ReaskPromptsStackUnderTheInput) {
+    MemoryTerminal terminal;
+    EXPECT_EQ(run_with_keys(terminal, "0\r-12\rabc\r-1\r220\r12\r"), 0);
+    testing_support::expect_screen("ecore_design/screens/reasked.txt");
+}
+
+// The load current typed, then either its re-ask prompt or the results' exit prompt.
+TEST(EcoreDesignDialogue, OnlyValuesAboveZeroAreAccepted) {
+    struct Case {
+        const char* typed;
+        bool reasked;
+    };
+    const Case cases[] = {
+        {"0", true},     {"-0.5", true},   {"", true},     {"abc", true},   {"-", true},
+        {"1E-50", true}, {"0.001", false}, {" 2A", false}, {"1e-3", false}, {"&H1F", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        MemoryTerminal terminal;
+        run_with_keys(terminal, std::string("220\r12\r") + c.typed + "\r");
+        if (c.reasked) {
+            EXPECT_TRUE(testing_support::screen_row(7).ends_with("0(A)?"));
+            EXPECT_EQ(console::state().cursor_row, 7);
+        } else {
+            EXPECT_TRUE(testing_support::screen_row(19).ends_with("Y/N ?"));
+        }
+    }
+}
+
+TEST(EcoreDesignDialogue, ExitPromptAnswers) {
+    struct Case {
+        std::string answers;
+        const char* screen;
+        std::size_t tones;
+    };
+    const Case cases[] = {
+        {"Y\r", ended, 0},
+        {"y\r", ended, 0},
+        {"  y\r", ended, 0},  // leading blanks are skipped by the text field
+        {"N\r", start_screen, 0},
+        {"n\r", start_screen, 0},
+        {"\r", asked_again, 1},
+        {"yes\r", asked_again, 1},
+        {"1\r", asked_again, 1},
+        {"y \r", asked_again, 1},                // a trailing blank stays in the answer
+        {"\xd0\x94\xd0\xb0\r", asked_again, 1},  // Cyrillic keys are ignored: empty
+        {"x\rq\r", asked_again, 2},
+        {"x\rY\r", ended, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("answers \"" + c.answers + "\"");
+        MemoryTerminal terminal;
+        EXPECT_EQ(run_with_keys(terminal, "220\r12\r1\r" + c.answers), 0);
+        testing_support::expect_screen(c.screen);
+        EXPECT_EQ(terminal.tone_starts().size(), c.tones);
+    }
+}
+
+TEST(EcoreDesignDialogue, ArithmeticFaultsStopWithTheirReport) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* screen;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"typed value beyond Single", "1E39\r", "ecore_design/screens/overflow_typed.txt",
+         "primary_voltage = input_number("},
+        {"secondary power beyond Single", "220\r1E20\r1E20\r",
+         "ecore_design/screens/overflow_calculated.txt",
+         "secondary_power = winding_current * secondary_voltage;"},
+        {"power underflows to 0, turns divide by it", "220\r1E-30\r1E-30\r",
+         "ecore_design/screens/division_by_zero.txt",
+         "primary_turns = (primary_voltage * 50) / core_section;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryTerminal terminal;
+        EXPECT_EQ(run_with_keys(terminal, c.keys), 1);
+        EXPECT_EQ(testing_support::screen_fixture(),
+                  error_fixture(c.screen, place_of_statement(c.statement)));
+    }
+}
+
+// Latin and Cyrillic look-alikes stand exactly where the dialogue wants each.
+TEST(EcoreDesignDialogue, LookAlikeLettersAreTheRightOnes) {
+    struct Letter {
+        int row;
+        int column;
+        char32_t code;
+    };
+    MemoryTerminal input;
+    run_with_keys(input, "0\r-12\rabc\r-1\r220\r12\r");
+    const Letter input_letters[] = {
+        {4, 36, U'B'}, {5, 49, U'B'}, {6, 32, U'A'},   // (B), (B), (A) of the prompts
+        {7, 57, U'B'}, {9, 57, U'B'}, {10, 65, U'A'},  // and of the re-asks
+    };
+    for (const Letter& l : input_letters) {
+        EXPECT_EQ(cell(l.row, l.column), l.code) << "row " << l.row << " column " << l.column;
+    }
+
+    MemoryTerminal results;
+    run_with_keys(results, "220\r12\r1\r");
+    const Letter result_letters[] = {
+        {4, 62, U'\u0412'},   // volts of the primary: Cyrillic
+        {5, 61, U'B'},        // volts of the secondary: Latin
+        {6, 62, U'A'},        // amperes: Latin
+        {10, 61, U'A'},       //
+        {8, 62, U'\u0412'},   // watts: Cyrillic
+        {19, 34, U'\u0412'},  // the exit word: Cyrillic
+        {19, 40, U'Y'},       // Y/N: Latin
+        {19, 42, U'N'},
+    };
+    for (const Letter& l : result_letters) {
+        EXPECT_EQ(cell(l.row, l.column), l.code) << "row " << l.row << " column " << l.column;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The built ecore_design binary in a real 80x25 terminal (tmux): what a person at
+// the keyboard sees, the cursor, the exit status and the terminal left behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+using testing_support::TmuxSession;
+
+const std::string program = PROGRAM_BINARY_DIR "/ecore_design";
+
+#define SKIP_WITHOUT_TMUX()                     \
+    do {                                        \
+        if (!testing_support::tmux_available()) \
+            GTEST_SKIP() << "no tmux";          \
+    } while (false)
+
+struct ExpectedScreen {
+    std::vector<std::string> rows;     // 25 rows of 80 characters (UTF-8)
+    std::vector<std::string> colours;  // 25 rows of 80 attribute letters
+};
+
+ExpectedScreen read_fixture(const std::string& path) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + path);
+    ExpectedScreen screen;
+    std::string line;
+    for (int i = 0; i < 25 && std::getline(in, line); ++i) {
+        screen.rows.push_back(line.substr(1, line.size() - 2));
+    }
+    for (int i = 0; i < 25 && std::getline(in, line); ++i) screen.colours.push_back(line);
+    return screen;
+}
+
+// The palette colours a fixture letter stands for, as the terminal shows them.
+std::pair<int, int> colours_of_letter(char letter) {
+    switch (letter) {
+        case 'W':
+            return {0, 7};  // black on light grey
+        case 'R':
+            return {0, 4};  // black on red
+        case 'G':
+            return {0, 2};  // black on green
+        default:
+            return {7, 0};  // light grey on black
+    }
+}
+
+void type_line(TmuxSession& pane, const std::string& text) {
+    pane.send_text(text);
+    pane.send_key("Enter");
+}
+
+void expect_pane_shows(TmuxSession& pane, const ExpectedScreen& expected) {
+    const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
+    ASSERT_EQ(cells.size(), 25u);
+    for (int row = 0; row < 25; ++row) {
+        ASSERT_EQ(cells[row].size(), 80u) << "row " << row + 1;
+        std::string text;
+        for (const auto& cell : cells[row]) text += cell.character;
+        EXPECT_EQ(text, expected.rows[row]) << "row " << row + 1;
+        for (int column = 0; column < 80; ++column) {
+            const auto [foreground, background] = colours_of_letter(expected.colours[row][column]);
+            const auto& cell = cells[row][column];
+            if (cell.foreground != foreground || cell.background != background) {
+                ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": colours "
+                              << cell.foreground << " on " << cell.background << ", expected "
+                              << foreground << " on " << background;
+                break;  // one report per row is enough
+            }
+        }
+    }
+}
+
+TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession pane({program});
+    ASSERT_TRUE(pane.wait_for_text("(B) =? "));
+    type_line(pane, "220");
+    ASSERT_TRUE(pane.wait_for_text("обмотке (B) =? "));
+    type_line(pane, "12");
+    ASSERT_TRUE(pane.wait_for_text("(A) =? "));
+    type_line(pane, "1");
+    ASSERT_TRUE(pane.wait_for_text("Y/N ? "));
+
+    expect_pane_shows(pane, read_fixture("ecore_design/screens/example_220_12_1.txt"));
+    const TmuxSession::Cursor cursor = pane.cursor();
+    EXPECT_EQ(cursor.x, 45);             // column 46: after "? "
+    EXPECT_EQ(cursor.y, 18);             // row 19
+    EXPECT_TRUE(pane.cursor_visible());  // shown while the line is edited
+
+    type_line(pane, "Y");
+    EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
+    EXPECT_EQ(pane.capture_text().find_first_not_of(" \n"), std::string::npos);
+}
+
+TEST(EcoreDesignTerminal, ErrorStopExitsWithStatusOne) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession pane({program});
+    ASSERT_TRUE(pane.wait_for_text("(B) =? "));
+    type_line(pane, "1E39");
+    EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(1));
+    EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 6  at pgm-ctr: \\d+ ")));
+}
+
+TEST(EcoreDesignTerminal, CtrlCAtAPromptEndsAtOnceAndRestoresTheTerminal) {
+    SKIP_WITHOUT_TMUX();
+    // The program path reaches the shell as an argument, not as part of its script.
+    TmuxSession pane({"sh", "-c", "\"$1\"; echo \"status=$?\"; stty -a", "sh", program});
+    ASSERT_TRUE(pane.wait_for_text("(B) =? "));
+    pane.send_text("22");
+    pane.send_key("C-c");
+    ASSERT_TRUE(pane.wait_for_text("status="));
+    ASSERT_EQ(pane.wait_for_exit(), std::optional<int>(0));  // stty has printed too
+    const std::string text = pane.capture_text();
+    EXPECT_NE(text.find("status=0"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)icanon(\\s|$)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)echo(\\s|$)"))) << text;
+    EXPECT_TRUE(pane.cursor_visible());
+}
+
+}  // namespace
