@@ -86,6 +86,7 @@ void ecore_design() {
         window_area = 50 * transformer_power;
         check_arithmetic();
 
+        // The labels are uneven on purpose: the "=" signs do not stand in one column.
         locate(2, 10);
         print_text("    Расчетная характеристика трансформатора с Ш-образным сердечником");
         print_newline();
@@ -93,7 +94,7 @@ void ecore_design() {
         print_text("      Напряжение первичной обмотки ................. =  ");
         print_number(primary_voltage);
         check_arithmetic();
-        print_text("В");
+        print_text("В");  // Cyrillic here, Latin on the next row: the screen has them so
         print_newline();
         print_text("      Напряжение вторичной обмотки ................. =  ");
         print_number(secondary_voltage);
