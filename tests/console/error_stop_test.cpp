@@ -1,0 +1,175 @@
+// The error stop: the report's text, colour and place on the screen, the code a
+// pending arithmetic fault puts in its stead, and how the process ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.h"
+#include "memory_terminal.h"
+#include "state.h"
+
+namespace {
+
+using testing_support::MemoryTerminal;
+using testing_support::run_program;
+using testing_support::screen_row;
+
+const console::Cell& cell(int row, int column) {
+    return console::state().cells[row - 1][column - 1];
+}
+
+// The report fills exactly its own cells, trailing blank included, in attribute 7.
+void expect_report_at(int row, const std::string& report) {
+    EXPECT_EQ(screen_row(row), report.substr(0, report.size() - 1));
+    const int length = static_cast<int>(report.size());
+    for (int column = 1; column <= length; ++column) {
+        EXPECT_EQ(cell(row, column).attribute, 7) << "column " << column;
+    }
+    EXPECT_EQ(cell(row, length).character, U' ');
+    EXPECT_EQ(console::state().cursor_row, row);
+    EXPECT_EQ(console::state().cursor_column, length + 1);
+}
+
+// The report always starts in column 1 of a fresh row, scrolling from row 24
+// and moving up from row 25 the way a line end does.
+TEST(ErrorStop, ReportOnAFreshRowInLightGreyOnBlack) {
+    // clang-format off
+    const struct {
+        int row, column;  // cursor before the stop
+        int report_row;
+    } cases[] = {
+        {3,  1,  4},
+        {3,  40, 4},
+        {1,  80, 2},
+        {24, 5,  24},
+        {25, 10, 24},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        MemoryTerminal terminal;
+        const int status = run_program(terminal, [&] {
+            console::set_color(0, 15);
+            console::cls();
+            console::locate(c.row, 1);
+            console::print_text("before");
+            console::locate(c.row, c.column);
+            console::stop_with_error(5, 123);
+        });
+        EXPECT_EQ(status, 1);
+        expect_report_at(c.report_row, "Error 5  at pgm-ctr: 123 ");
+        // The cursor's row keeps its text: row 24 moved up by the scroll, row 25
+        // stayed. A scrolled-in row is blank in the report's attribute.
+        const bool scrolled = c.row >= 24;
+        const int kept_row = c.row == 24 ? 23 : c.row;
+        EXPECT_EQ(screen_row(kept_row), "before");
+        EXPECT_EQ(cell(c.report_row, 30).attribute, scrolled ? 7 : 0x70);
+    }
+}
+
+TEST(ErrorStop, PendingArithmeticFaultIsReportedInsteadOfTheConsoleCode) {
+    // clang-format off
+    const struct {
+        int pending;
+        int code;
+        const char* report;
+    } cases[] = {
+        {0,  5, "Error 5  at pgm-ctr: 77 "},
+        {11, 5, "Error 11  at pgm-ctr: 77 "},
+        {6,  5, "Error 6  at pgm-ctr: 77 "},
+        {5,  6, "Error 5  at pgm-ctr: 77 "},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        MemoryTerminal terminal;
+        run_program(terminal, [&] {
+            console::cls();
+            if (c.pending != 0)
+                console::record_fault(c.pending);
+            console::stop_with_error(c.code, 77);
+        });
+        expect_report_at(2, c.report);
+    }
+}
+
+TEST(ErrorStop, ConsoleRangeErrorDuringAPendingFaultReportsTheFault) {
+    MemoryTerminal terminal;
+    unsigned place = 0;
+    run_program(terminal, [&] {
+        console::cls();
+        console::record_fault(11);
+        const auto here = std::source_location::current();
+        place = here.line();
+        console::locate(26, 1, here);
+    });
+    expect_report_at(2, "Error 11  at pgm-ctr: " + std::to_string(place) + " ");
+}
+
+TEST(CheckArithmetic, GoesOnWithoutAFaultAndStopsWithTheFirstOne) {
+    MemoryTerminal clean;
+    bool went_on = false;
+    EXPECT_EQ(run_program(clean,
+                          [&] {
+                              console::Single x;
+                              x = console::Extended(1) / console::Extended(4);
+                              console::check_arithmetic();
+                              went_on = true;
+                          }),
+              0);
+    EXPECT_TRUE(went_on);
+
+    MemoryTerminal faulty;
+    unsigned place = 0;
+    went_on = false;
+    const int status = run_program(faulty, [&] {
+        console::cls();
+        console::Single x;
+        x = console::Extended(1) / console::Extended(0);
+        const auto here = std::source_location::current();
+        place = here.line();
+        console::check_arithmetic(here);
+        went_on = true;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(went_on);
+    expect_report_at(2, "Error 11  at pgm-ctr: " + std::to_string(place) + " ");
+}
+
+// A stop request does not hide the report: it is written whole, and the status
+// still tells a failure.
+TEST(ErrorStop, ReportIsWrittenEvenWithAStopRequestPending) {
+    MemoryTerminal terminal;
+    const int status = run_program(terminal, [] {
+        console::cls();
+        console::request_stop();
+        console::stop_with_error(5, 9);
+    });
+    EXPECT_EQ(status, 1);
+    expect_report_at(2, "Error 5  at pgm-ctr: 9 ");
+}
+
+// Every end lets queued tones sound out, and the final screen reaches the
+// terminal before the process ends.
+TEST(ProcessEnd, QueuedTonesFinishAndTheScreenIsSent) {
+    for (bool failure : {false, true}) {
+        SCOPED_TRACE(failure ? "error stop" : "end_program");
+        MemoryTerminal terminal;
+        const int status = run_program(terminal, [&] {
+            console::cls();
+            console::beep();
+            console::beep();
+            console::beep();
+            if (failure)
+                console::stop_with_error(5, 1);
+            console::print_text("bye");
+            console::end_program();
+        });
+        EXPECT_EQ(status, failure ? 1 : 0);
+        EXPECT_EQ(terminal.tone_starts().size(), 3u);
+        const std::string sent = terminal.output();
+        EXPECT_NE(sent.find(failure ? "pgm-ctr:" : "bye"), std::string::npos);
+    }
+}
+
+}  // namespace
