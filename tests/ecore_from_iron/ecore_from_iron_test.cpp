@@ -133,6 +133,12 @@ TEST(EcoreFromIron, CurrentAboveImaxOrNotAboveZeroIsReasked) {
     EXPECT_EQ(screen_row(10).substr(screen_row(10).size() - 9), "   1.54 A");
 }
 
+TEST(EcoreFromIron, ImaxTooWideForItsPictureMovesToTheNextRow) {
+    // 370 A overflows "##.###"; its longer text no longer fits after the label.
+    run_typed("2\r3\r3\r220\r.05\r");
+    expect_screen("ecore_from_iron/screens/large_imax.txt");
+}
+
 TEST(EcoreFromIron, AnyOtherAnswerShowsTheSameResultsAgain) {
     // A blank after the letter stays in the answer, so "y " matches nothing.
     for (const char* answer : {"x", "", "yes", "YES", "no", "y "}) {
