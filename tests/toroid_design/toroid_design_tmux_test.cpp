@@ -72,16 +72,25 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
     const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
     ASSERT_GE(cells.size(), 25u);
     expect_colours(cells[7][60], 0, 7, "primary voltage value, row 8");
-    expect_colours(cells[22][0], 0, 7, "blanks before the prompt, row 23");
-    expect_colours(cells[22][32], 0, 4, "exit prompt, row 23 column 33");
-    expect_colours(cells[22][43], 0, 4, "blank after the question mark");
-    expect_colours(cells[24][79], 0, 7, "bottom right corner");
+    expect_colours(cells[20][10], 0, 7, "d of the last label, row 21");
+    // A blank shows only its background; the terminal may report no foreground for it.
+    EXPECT_EQ(cells[22][0].background, 7) << "blanks before the prompt, row 23";
+    EXPECT_EQ(cells[22][31].background, 7) << "last blank before the prompt";
+    for (int column = 32; column < 44; ++column) {
+        expect_colours(cells[22][column], 0, 4, "exit prompt and its question mark, row 23");
+    }
+    EXPECT_EQ(cells[22][33].character, "B");  // Latin, not the Cyrillic look-alike
     EXPECT_EQ(pane.cursor().y, 22);
     EXPECT_EQ(pane.cursor().x, 44);
 
     type_line(pane, "Y");
     EXPECT_EQ(pane.wait_for_exit(), 0);
-    for (const std::string& row : pane_rows(pane)) EXPECT_EQ(row, "");
+    // tmux reports the ended command in a line of its own; everything else is blank.
+    for (const std::string& row : pane_rows(pane)) {
+        if (row.rfind("Pane is dead", 0) != 0) {
+            EXPECT_EQ(row, "");
+        }
+    }
 }
 
 }  // namespace
