@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,18 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
             EXPECT_EQ(row, "");
         }
     }
+}
+
+TEST(ToroidDesignTerminal, ZeroCurrentEndsWithTheErrorReportAndStatusOne) {
+    if (!testing_support::tmux_available())
+        GTEST_SKIP() << "tmux is not installed";
+    TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
+
+    ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
+    for (const char* value : {"220", "15", "0", "310"}) type_line(pane, value);
+    EXPECT_EQ(pane.wait_for_exit(), 1);
+    EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 11  at pgm-ctr: \\d+ ")))
+        << pane.capture_text();
 }
 
 }  // namespace
