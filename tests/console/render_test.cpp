@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+#include "memory_terminal.h"
 #include "state.h"
 #include "utf8.h"
 
@@ -402,6 +404,17 @@ TEST(Render, UnwrittenCellsAreNeverPainted) {
     renderer.render(*s, out);
     repainted.feed(out);
     expect_terminal_shows(repainted, *s);
+
+    // A scroll before any cls brings unwritten cells up under written ones: the
+    // terminal keeps what it shows there, and no NUL is ever sent.
+    for (int row = 0; row < 23; ++row) s->cells[row] = s->cells[row + 1];
+    out.clear();
+    renderer.render(*s, out);
+    repainted.feed(out);
+    EXPECT_EQ(out.find('\0'), std::string::npos);
+    EXPECT_TRUE(repainted.faults().empty());
+    EXPECT_EQ(repainted.at(2, 1).character, U'a') << "an unwritten cell is left as it was";
+    EXPECT_EQ(repainted.at(1, 1).character, U'a');
 }
 
 TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
@@ -438,42 +451,81 @@ TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
 // Random screens in random colours, changed a little at a time and scrolled: the
 // terminal must show each model exactly after each render.
 TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
-    std::mt19937 random(12345);
-    const char32_t alphabet[] = {U' ', U' ', U' ', U'a', U'Z', U'.', U'=', U'Ш', U'ё', U'Я'};
-    const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
-    auto s = fresh_state();
-    Renderer renderer;
-    EmulatedTerminal terminal(26, 81);
-    std::string out;
-    renderer.begin(out);
-    for (int round = 0; round < 60; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int changes = round % 10 == 0 ? 2000 : static_cast<int>(random() % 40);
-        for (int k = 0; k < changes; ++k) {
-            const int row = static_cast<int>(random() % 25),
-                      column = static_cast<int>(random() % 80);
-            const int length = static_cast<int>(random() % 12) + 1;
-            const Cell cell{alphabet[random() % std::size(alphabet)],
-                            colours[random() % std::size(colours)]};
-            for (int c = column; c < std::min(80, column + length); ++c) s->cells[row][c] = cell;
+    // An exact terminal stops its cursor on column 80, a wider one on 81.
+    for (int columns : {80, 81}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        std::mt19937 random(12345);
+        const char32_t alphabet[] = {U' ', U' ', U' ', U'a', U'Z', U'.', U'=', U'Ш', U'ё', U'Я'};
+        const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
+        auto s = fresh_state();
+        Renderer renderer;
+        EmulatedTerminal terminal(26, columns);
+        std::string out;
+        renderer.begin(out);
+        for (int round = 0; round < 60; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const int changes = round % 10 == 0 ? 2000 : static_cast<int>(random() % 40);
+            for (int k = 0; k < changes; ++k) {
+                const int row = static_cast<int>(random() % 25);
+                const int column = static_cast<int>(random() % 80);
+                const int length = static_cast<int>(random() % 12) + 1;
+                const Cell cell{alphabet[random() % std::size(alphabet)],
+                                colours[random() % std::size(colours)]};
+                for (int c = column; c < std::min(80, column + length); ++c)
+                    s->cells[row][c] = cell;
+            }
+            if (round == 10) {  // as cls would: from now on every cell is written
+                for (auto& row : s->cells)
+                    for (Cell& cell : row)
+                        if (cell.character == 0)
+                            cell = Cell{U' ', 0x70};
+            }
+            if (round > 10 && round % 7 == 3) {  // a scroll of rows 1-24
+                for (int row = 0; row < 23; ++row) s->cells[row] = s->cells[row + 1];
+                s->cells[23].fill(Cell{U' ', 0x20});
+            }
+            renderer.render(*s, out);
+            terminal.feed(out);
+            out.clear();
+            expect_terminal_shows(terminal, *s);
+            if (HasFailure())
+                return;
         }
-        if (round == 10) {  // as cls would: from now on every cell is written
-            for (auto& row : s->cells)
-                for (Cell& cell : row)
-                    if (cell.character == 0)
-                        cell = Cell{U' ', 0x70};
-        }
-        if (round > 10 && round % 7 == 3) {  // a scroll of rows 1-24
-            for (int row = 0; row < 23; ++row) s->cells[row] = s->cells[row + 1];
-            s->cells[23].fill(Cell{U' ', 0x20});
-        }
-        renderer.render(*s, out);
-        terminal.feed(out);
-        out.clear();
-        expect_terminal_shows(terminal, *s);
-        if (HasFailure())
-            return;
     }
+}
+
+// A program's whole run through the console: the bytes it sends from its start
+// to its end leave the terminal showing the final screen, scrolled by the model
+// with the footer kept in row 25, and the modes as they were.
+TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
+    testing_support::MemoryTerminal memory;
+    const int status = testing_support::run_program(memory, [] {
+        console::set_color(0, 15);
+        console::cls();
+        console::locate(25, 37);
+        console::print_text("Ввод - Enter, выход - Ctrl+C");
+        console::locate(1, 1);
+        for (int line = 1; line <= 30; ++line) {
+            console::print_text("Строка номер " + std::to_string(line));
+            console::print_newline();
+        }
+        console::set_color(0, 2);
+        console::print_text("зелёная");
+        console::end_program();
+    });
+    EXPECT_EQ(status, 0);
+    const std::string out = memory.output();
+    EmulatedTerminal terminal(27, 90);
+    terminal.feed(out);
+    const ConsoleState& s = console::state();
+    expect_terminal_shows(terminal, s);
+    EXPECT_EQ(s.cells[0][0].character, U'С') << "the first lines scrolled away";
+    EXPECT_TRUE(out.starts_with("\x1b[?7l\x1b[?25l")) << "modes set before anything is painted";
+    EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[?25h\x1b[?7h"));
+    EXPECT_TRUE(terminal.autowrap());
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.cursor_row(), s.cursor_row);
+    EXPECT_EQ(terminal.cursor_column(), s.cursor_column);
 }
 
 }  // namespace
