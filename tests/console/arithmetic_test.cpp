@@ -183,31 +183,33 @@ int hardware_code(Op op, long double a, long double b) {
 TEST_F(Arithmetic, OperationsRecordTheFaultTheyMeet) {
     const long double third = 1.0L / 3;
     const std::vector<OperationCase> cases = {
-        // name                    op            a      b      code  result
+        // clang-format off
+        // name      op            a      b      code result
         // division by zero, and the invalid divisions
-        {"1/0", Op::divide, 1, 0, 11, kInf},
-        {"-1/+0", Op::divide, -1, 0, 11, -kInf},
-        {"1/-0", Op::divide, 1, -0.0L, 11, -kInf},
-        {"0/0", Op::divide, 0, 0, 11, kNan},
-        {"inf/inf", Op::divide, kInf, kInf, 11, kNan},
+        {"1/0",      Op::divide,   1,     0,     11,   kInf},
+        {"-1/+0",    Op::divide,   -1,    0,     11,   -kInf},
+        {"1/-0",     Op::divide,   1,     -0.0L, 11,   -kInf},
+        {"0/0",      Op::divide,   0,     0,     11,   kNan},
+        {"inf/inf",  Op::divide,   kInf,  kInf,  11,   kNan},
         // overflow from finite operands
-        {"max*2", Op::multiply, kMax, 2, 6, kInf},
-        {"max+max", Op::add, kMax, kMax, 6, kInf},
-        {"-max-max", Op::subtract, -kMax, kMax, 6, -kInf},
-        {"max/0.5", Op::divide, kMax, 0.5L, 6, kInf},
+        {"max*2",    Op::multiply, kMax,  2,     6,    kInf},
+        {"max+max",  Op::add,      kMax,  kMax,  6,    kInf},
+        {"-max-max", Op::subtract, -kMax, kMax,  6,    -kInf},
+        {"max/0.5",  Op::divide,   kMax,  0.5L,  6,    kInf},
         // other invalid operations
-        {"inf-inf", Op::subtract, kInf, kInf, 5, kNan},
-        {"inf+-inf", Op::add, kInf, -kInf, 5, kNan},
-        {"0*inf", Op::multiply, 0, kInf, 5, kNan},
+        {"inf-inf",  Op::subtract, kInf,  kInf,  5,    kNan},
+        {"inf+-inf", Op::add,      kInf,  -kInf, 5,    kNan},
+        {"0*inf",    Op::multiply, 0,     kInf,  5,    kNan},
         // silent: inexact, underflow, denormal results
-        {"1/3", Op::divide, 1, 3, 0, third},
-        {"min*min", Op::multiply, kMin, kMin, 0, 0},
-        {"min/3", Op::divide, kMin, 3, 0, kMin / 3},
-        {"-min*min", Op::multiply, -kMin, kMin, 0, -0.0L},
+        {"1/3",      Op::divide,   1,     3,     0,    third},
+        {"min*min",  Op::multiply, kMin,  kMin,  0,    0},
+        {"min/3",    Op::divide,   kMin,  3,     0,    kMin / 3},
+        {"-min*min", Op::multiply, -kMin, kMin,  0,    -0.0L},
         // values left by an earlier fault add nothing
-        {"inf*2", Op::multiply, kInf, 2, 0, kInf},
-        {"nan+1", Op::add, kNan, 1, 0, kNan},
-        {"nan/0", Op::divide, kNan, 0, 0, kNan},
+        {"inf*2",    Op::multiply, kInf,  2,     0,    kInf},
+        {"nan+1",    Op::add,      kNan,  1,     0,    kNan},
+        {"nan/0",    Op::divide,   kNan,  0,     0,    kNan},
+        // clang-format on
     };
     for (const OperationCase& c : cases) {
         clear();
@@ -294,23 +296,25 @@ TEST_F(Arithmetic, StoreRoundsOnceToSingle) {
     const float inf = std::numeric_limits<float>::infinity();
     const long double overflow_edge = two_to(128) - two_to(103);  // FLT_MAX + half ulp
     const std::vector<StoreCase> cases = {
-        // name                    value                                stored                  code
+        // clang-format off
+        // name                 value                             stored                      code
         // overflow of the store
-        {"1E40", 1E40L, inf, 6},
-        {"-1E40", -1E40L, -inf, 6},
-        {"FLT_MAX + half ulp", overflow_edge, inf, 6},
-        {"just below that", overflow_edge - two_to(64), flt_max, 0},
+        {"1E40",                1E40L,                            inf,                        6},
+        {"-1E40",               -1E40L,                           -inf,                       6},
+        {"FLT_MAX + half ulp",  overflow_edge,                    inf,                        6},
+        {"just below that",     overflow_edge - two_to(64),       flt_max,                    0},
         // underflow is silent
-        {"1E-40", static_cast<long double>(1E-40), std::ldexp(71362.0f, -149), 0},
-        {"1E-50", static_cast<long double>(1E-50), 0.0f, 0},
-        {"-1E-50", static_cast<long double>(-1E-50), -0.0f, 0},
+        {"1E-40",               static_cast<long double>(1E-40),  std::ldexp(71362.0f, -149), 0},
+        {"1E-50",               static_cast<long double>(1E-50),  0.0f,                       0},
+        {"-1E-50",              static_cast<long double>(-1E-50), -0.0f,                      0},
         // rounding to nearest, ties to even, done once from 64 bits
-        {"1+2^-24 (tie, down)", 1 + two_to(-24), 1.0f, 0},
-        {"1+3*2^-24 (tie, up)", 1 + 3 * two_to(-24), 1 + std::ldexp(1.0f, -22), 0},
-        {"just above a tie", 1 + two_to(-24) + two_to(-60), 1 + std::ldexp(1.0f, -23), 0},
-        {"12.6", static_cast<long double>(12.6), 12.6f, 0},
+        {"1+2^-24 (tie, down)", 1 + two_to(-24),                  1.0f,                       0},
+        {"1+3*2^-24 (tie, up)", 1 + 3 * two_to(-24),              1 + std::ldexp(1.0f, -22),  0},
+        {"just above a tie",    1 + two_to(-24) + two_to(-60),    1 + std::ldexp(1.0f, -23),  0},
+        {"12.6",                static_cast<long double>(12.6),   12.6f,                      0},
         // values left by an earlier fault add nothing
-        {"inf", kInf, inf, 0},
+        {"inf",                 kInf,                             inf,                        0},
+        // clang-format on
     };
     for (const StoreCase& c : cases) {
         clear();
@@ -353,12 +357,14 @@ TEST_F(Arithmetic, ComparisonsAreExact) {
 TEST_F(Arithmetic, ComparisonWithNanIsInvalid) {
     using Compare = bool (*)(Extended, Extended);
     const std::vector<std::pair<const char*, Compare>> comparisons = {
-        {"<", [](Extended a, Extended b) { return a < b; }},
+        // clang-format off
+        {"<",  [](Extended a, Extended b) { return a < b; }},
         {"<=", [](Extended a, Extended b) { return a <= b; }},
-        {">", [](Extended a, Extended b) { return a > b; }},
+        {">",  [](Extended a, Extended b) { return a > b; }},
         {">=", [](Extended a, Extended b) { return a >= b; }},
         {"==", [](Extended a, Extended b) { return a == b; }},
         {"!=", [](Extended a, Extended b) { return a != b; }},
+        // clang-format on
     };
     for (const auto& [name, compare] : comparisons) {
         clear();
@@ -384,15 +390,17 @@ struct UnaryCase {
 
 TEST_F(Arithmetic, SquareRoot) {
     const std::vector<UnaryCase> cases = {
-        // name         argument            result                 code
-        {"4", 4, 2, 0},
-        {"2", 2, std::sqrt(2.0L), 0},
-        {"+0", 0, 0, 0},
-        {"-0", -0.0L, -0.0L, 0},
-        {"2^-16444", two_to(-16444), two_to(-8222), 0},
-        {"-1", -1, kNan, 5},
-        {"-min", -kMin, kNan, 5},
-        {"inf", kInf, kInf, 0},
+        // clang-format off
+        // name      argument        result           code
+        {"4",        4,              2,               0},
+        {"2",        2,              std::sqrt(2.0L), 0},
+        {"+0",       0,              0,               0},
+        {"-0",       -0.0L,          -0.0L,           0},
+        {"2^-16444", two_to(-16444), two_to(-8222),   0},
+        {"-1",       -1,             kNan,            5},
+        {"-min",     -kMin,          kNan,            5},
+        {"inf",      kInf,           kInf,            0},
+        // clang-format on
     };
     for (const UnaryCase& c : cases) {
         clear();
@@ -417,33 +425,35 @@ TEST_F(Arithmetic, Power) {
     const long double three_to_40 = 12157665459056928801.0L;  // needs all 64 bits
     const long double reciprocal_1e8 = 1.0L / 100000000;
     const std::vector<PowerCase> cases = {
-        // name            base     exponent         result            code
+        // clang-format off
+        // name        base   exponent    result          code
         // zero exponent, zero base
-        {"5^0", 5, 0, 1, 0},
-        {"0^0", 0, 0, 1, 0},
-        {"(-2)^-0", -2, -0.0L, 1, 0},
-        {"nan^0", kNan, 0, 1, 0},
-        {"0^2", 0, 2, 0, 0},
-        {"(-0)^2", -0.0L, 2, -0.0L, 0},
-        {"0^0.5", 0, 0.5L, 0, 0},
-        {"0^-1", 0, -1, kNan, 0},
+        {"5^0",        5,     0,          1,              0},
+        {"0^0",        0,     0,          1,              0},
+        {"(-2)^-0",    -2,    -0.0L,      1,              0},
+        {"nan^0",      kNan,  0,          1,              0},
+        {"0^2",        0,     2,          0,              0},
+        {"(-0)^2",     -0.0L, 2,          -0.0L,          0},
+        {"0^0.5",      0,     0.5L,       0,              0},
+        {"0^-1",       0,     -1,         kNan,           0},
         // whole exponents: binary exponentiation
-        {"2.5^2", 2.5L, 2, 6.25L, 0},
-        {"10^-8", 10, -8, reciprocal_1e8, 0},
-        {"(-3)^2", -3, 2, 9, 0},
-        {"(-3)^3", -3, 3, -27, 0},
-        {"2^-1", 2, -1, 0.5L, 0},
-        {"3^40", 3, 40, three_to_40, 0},
-        {"2^65535", 2, 65535, kInf, 6},
-        {"10^-5000", 10, -5000, 0, 6},
+        {"2.5^2",      2.5L,  2,          6.25L,          0},
+        {"10^-8",      10,    -8,         reciprocal_1e8, 0},
+        {"(-3)^2",     -3,    2,          9,              0},
+        {"(-3)^3",     -3,    3,          -27,            0},
+        {"2^-1",       2,     -1,         0.5L,           0},
+        {"3^40",       3,     40,         three_to_40,    0},
+        {"2^65535",    2,     65535,      kInf,           6},
+        {"10^-5000",   10,    -5000,      0,              6},
         // other exponents: through the logarithm
-        {"4^0.5", 4, 0.5L, 2, 0},
-        {"2^65536", 2, 65536, kInf, 6},
-        {"0.5^70000", 0.5L, 70000, 0, 0},
-        {"(-1)^65536", -1, 65536, 1, 0},
-        {"(-1)^65537", -1, 65537, -1, 0},
-        {"(-2)^0.5", -2, 0.5L, kNan, 5},
-        {"(-2)^2^64", -2, two_to(64), kNan, 5},
+        {"4^0.5",      4,     0.5L,       2,              0},
+        {"2^65536",    2,     65536,      kInf,           6},
+        {"0.5^70000",  0.5L,  70000,      0,              0},
+        {"(-1)^65536", -1,    65536,      1,              0},
+        {"(-1)^65537", -1,    65537,      -1,             0},
+        {"(-2)^0.5",   -2,    0.5L,       kNan,           5},
+        {"(-2)^2^64",  -2,    two_to(64), kNan,           5},
+        // clang-format on
     };
     for (const PowerCase& c : cases) {
         clear();
@@ -462,20 +472,22 @@ TEST_F(Arithmetic, TenToMinusEightStoresAsNearestSingle) {
 
 TEST_F(Arithmetic, WholePartRoundsDownExactly) {
     const std::vector<UnaryCase> cases = {
-        // name              argument                 result              code
-        {"1783.85", 1783.85L, 1783, 0},
-        {"2.5", 2.5L, 2, 0},
-        {"-0.5", -0.5L, -1, 0},
-        {"-2.5", -2.5L, -3, 0},
-        {"-0.3", -0.3L, -1, 0},
-        {"-0", -0.0L, -0.0L, 0},
-        {"0", 0, 0, 0},
-        {"7", 7, 7, 0},
-        {"-7", -7, -7, 0},
-        {"2^62 + 0.5", two_to(62) + 0.5L, two_to(62), 0},
-        {"tiny", two_to(-16000), 0, 0},
-        {"-tiny", -two_to(-16000), -1, 0},
-        {"Single 1783.85", 1783.85f, 1783, 0},
+        // clang-format off
+        // name            argument           result      code
+        {"1783.85",        1783.85L,          1783,       0},
+        {"2.5",            2.5L,              2,          0},
+        {"-0.5",           -0.5L,             -1,         0},
+        {"-2.5",           -2.5L,             -3,         0},
+        {"-0.3",           -0.3L,             -1,         0},
+        {"-0",             -0.0L,             -0.0L,      0},
+        {"0",              0,                 0,          0},
+        {"7",              7,                 7,          0},
+        {"-7",             -7,                -7,         0},
+        {"2^62 + 0.5",     two_to(62) + 0.5L, two_to(62), 0},
+        {"tiny",           two_to(-16000),    0,          0},
+        {"-tiny",          -two_to(-16000),   -1,         0},
+        {"Single 1783.85", 1783.85f,          1783,       0},
+        // clang-format on
     };
     for (const UnaryCase& c : cases) {
         clear();
