@@ -285,6 +285,8 @@ class PosixTerminal : public Platform {
 
 void run_on_real_terminal(void (*program)()) {
     open_wake_pipe();
+    // The stop handler reaches the state record; it must exist before a signal can.
+    static_cast<void>(state());
     install_signal_handlers();
     enter_raw_mode();
     // Never destroyed: the process ends with _exit while the tone thread may
