@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,18 +57,24 @@ void type_line(TmuxSession& pane, const std::string& text) {
     pane.send_key("Enter");
 }
 
+// tmux leaves out the cells at the end of a row that were only erased (the
+// renderer blanks runs with an erase, not with spaces), and their colour with
+// them: those cells compare as blanks, and their colour is not checked.
 void expect_pane_shows(TmuxSession& pane, const ExpectedScreen& expected) {
     const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
     ASSERT_EQ(cells.size(), 25u);
     for (int row = 0; row < 25; ++row) {
-        ASSERT_EQ(cells[row].size(), 80u) << "row " << row + 1;
+        ASSERT_LE(cells[row].size(), 80u) << "row " << row + 1;
         std::string text;
         for (const auto& cell : cells[row]) text += cell.character;
+        text.append(80 - cells[row].size(), ' ');
         EXPECT_EQ(text, expected.rows[row]) << "row " << row + 1;
-        for (int column = 0; column < 80; ++column) {
+        for (std::size_t column = 0; column < cells[row].size(); ++column) {
             const auto [foreground, background] = colours_of_letter(expected.colours[row][column]);
             const auto& cell = cells[row][column];
-            if (cell.foreground != foreground || cell.background != background) {
+            // A blank shows no foreground, and tmux keeps none for an erased cell.
+            const bool blank = cell.character == " ";
+            if ((!blank && cell.foreground != foreground) || cell.background != background) {
                 ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": colours "
                               << cell.foreground << " on " << cell.background << ", expected "
                               << foreground << " on " << background;
@@ -77,16 +84,27 @@ void expect_pane_shows(TmuxSession& pane, const ExpectedScreen& expected) {
     }
 }
 
+// The pane's text without the line tmux adds once the command has ended.
+std::string screen_without_dead_pane_notice(TmuxSession& pane) {
+    std::istringstream rows(pane.capture_text());
+    std::string text;
+    for (std::string row; std::getline(rows, row);) {
+        if (!row.starts_with("Pane is dead"))
+            text += row + "\n";
+    }
+    return text;
+}
+
 TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});
-    ASSERT_TRUE(pane.wait_for_text("(B) =? "));
+    ASSERT_TRUE(pane.wait_for_text("(B) =?"));
     type_line(pane, "220");
-    ASSERT_TRUE(pane.wait_for_text("обмотке (B) =? "));
+    ASSERT_TRUE(pane.wait_for_text("обмотке (B) =?"));
     type_line(pane, "12");
-    ASSERT_TRUE(pane.wait_for_text("(A) =? "));
+    ASSERT_TRUE(pane.wait_for_text("(A) =?"));
     type_line(pane, "1");
-    ASSERT_TRUE(pane.wait_for_text("Y/N ? "));
+    ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
 
     expect_pane_shows(pane, read_fixture("ecore_design/screens/example_220_12_1.txt"));
     const TmuxSession::Cursor cursor = pane.cursor();
@@ -96,13 +114,13 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
 
     type_line(pane, "Y");
     EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
-    EXPECT_EQ(pane.capture_text().find_first_not_of(" \n"), std::string::npos);
+    EXPECT_EQ(screen_without_dead_pane_notice(pane).find_first_not_of(" \n"), std::string::npos);
 }
 
 TEST(EcoreDesignTerminal, ErrorStopExitsWithStatusOne) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});
-    ASSERT_TRUE(pane.wait_for_text("(B) =? "));
+    ASSERT_TRUE(pane.wait_for_text("(B) =?"));
     type_line(pane, "1E39");
     EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(1));
     EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 6  at pgm-ctr: \\d+ ")));
@@ -111,17 +129,24 @@ TEST(EcoreDesignTerminal, ErrorStopExitsWithStatusOne) {
 TEST(EcoreDesignTerminal, CtrlCAtAPromptEndsAtOnceAndRestoresTheTerminal) {
     SKIP_WITHOUT_TMUX();
     // The program path reaches the shell as an argument, not as part of its script.
-    TmuxSession pane({"sh", "-c", "\"$1\"; echo \"status=$?\"; stty -a", "sh", program});
-    ASSERT_TRUE(pane.wait_for_text("(B) =? "));
+    // Ctrl+C signals the whole foreground group; the trap keeps this shell alive to
+    // report (exec resets a trap with a handler, so the program gets the default).
+    // The shell waits at the end so that the cursor is read before the pane dies
+    // (tmux hides it for its notice of a dead pane).
+    TmuxSession pane({"sh", "-c",
+                      "trap : INT; \"$1\"; echo \"status=$?\"; stty -a; echo stty-done; read x",
+                      "sh", program});
+    ASSERT_TRUE(pane.wait_for_text("(B) =?"));
     pane.send_text("22");
     pane.send_key("C-c");
-    ASSERT_TRUE(pane.wait_for_text("status="));
-    ASSERT_EQ(pane.wait_for_exit(), std::optional<int>(0));  // stty has printed too
+    ASSERT_TRUE(pane.wait_for_text("stty-done"));
     const std::string text = pane.capture_text();
-    EXPECT_NE(text.find("status=0"), std::string::npos);
+    EXPECT_NE(text.find("status=0"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)icanon(\\s|$)"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)echo(\\s|$)"))) << text;
     EXPECT_TRUE(pane.cursor_visible());
+    pane.send_key("Enter");
+    EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
 }
 
 }  // namespace
