@@ -235,6 +235,7 @@ TEST(PosixTerminal, CrashRestoresTheTerminal) {
     const ChildRun run = run_in_pty(crash_after_a_tone, nullptr);
     EXPECT_EQ(exit_status(run), -SIGABRT);
     EXPECT_NE(run.output.find("перед сбоем"), std::string::npos);
+    EXPECT_NE(run.output.find('\a'), std::string::npos) << "a pty has no console tone: the bell";
     EXPECT_TRUE(run.output.ends_with(finish_bytes)) << "restore bytes after the last screen";
     expect_modes_restored(run);
 }
