@@ -135,6 +135,22 @@ TEST(EcoreDesignDialogue, ReaskPromptsStackUnderTheInput) {
     testing_support::expect_screen("ecore_design/screens/reasked.txt");
 }
 
+// Re-asks beyond row 24 scroll the dialogue; the footer keeps row 25.
+TEST(EcoreDesignDialogue, ManyReasksScrollAboveTheFooter) {
+    MemoryTerminal terminal;
+    std::string keys = "0\r12\r1\r";
+    for (int i = 0; i < 30; ++i) keys += "-1\r";
+    run_with_keys(terminal, keys);
+    EXPECT_EQ(testing_support::screen_row(25).substr(36),
+              "Ctrl+C - выход из программы в любой момент");
+    for (int row = 1; row <= 24; ++row) {
+        EXPECT_TRUE(testing_support::screen_row(row).starts_with("   ")) << "row " << row;
+    }
+    EXPECT_TRUE(testing_support::screen_row(23).ends_with("0(B)? -1"));
+    EXPECT_TRUE(testing_support::screen_row(24).ends_with("0(B)?"));
+    EXPECT_EQ(console::state().cursor_row, 24);
+}
+
 // The load current typed, then either its re-ask prompt or the results' exit prompt.
 TEST(EcoreDesignDialogue, OnlyValuesAboveZeroAreAccepted) {
     struct Case {
