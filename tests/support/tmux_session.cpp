@@ -222,15 +222,24 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, int columns, i
         std::to_string(rows)};
     arguments.insert(arguments.end(), {"sh", "-c", status_recorder, status_path_});
     arguments.insert(arguments.end(), command.begin(), command.end());
-    tmux(arguments);
-    socket_path_ = display("#{socket_path}");
-    const std::string shown = display("#{pane_width}x#{pane_height}");
-    if (shown != std::to_string(columns) + "x" + std::to_string(rows)) {
-        throw std::runtime_error("tmux pane is " + shown);
+    try {
+        tmux(arguments);
+        socket_path_ = display("#{socket_path}");
+        const std::string shown = display("#{pane_width}x#{pane_height}");
+        if (shown != std::to_string(columns) + "x" + std::to_string(rows)) {
+            throw std::runtime_error("tmux pane is " + shown);
+        }
+    } catch (...) {
+        clean_up();  // no destructor runs for a half-built session
+        throw;
     }
 }
 
 TmuxSession::~TmuxSession() {
+    clean_up();
+}
+
+void TmuxSession::clean_up() {
     tmux({"kill-server"}, false);
     if (!socket_path_.empty())
         unlink(socket_path_.c_str());

@@ -1,8 +1,9 @@
 // A program running in a real terminal for tests: a private tmux server (its own
 // socket, no user configuration) with one pane of exactly 80x25 running a command.
-// Keys go in with send-keys; the screen, its colours, the cursor and the command's
-// exit status come out through tmux's own reports. tmux is run with an argument
-// vector, and the command is handed on as arguments, never as a shell command line.
+// Keys go in with send-keys; the screen, its colours and the cursor come out
+// through tmux's own reports. The command runs as the child of a small fixed shell
+// script that records its exit status. tmux is run with an argument vector, and
+// the command is handed on as arguments, never inside a shell command line.
 //
 //     TmuxSession pane({PROGRAM_BINARY_DIR "/ecore_design"});
 //     ASSERT_TRUE(pane.wait_for_text("(B) =?"));
@@ -81,6 +82,8 @@ class TmuxSession {
     std::string display(std::string_view format);
 
   private:
+    // Kills the server and removes the socket and the temporary files.
+    void clean_up();
     // Runs tmux on this session's socket; returns its standard output.
     std::string tmux(std::vector<std::string> arguments, bool must_succeed = true);
 
