@@ -13,15 +13,38 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "console: Extended needs the x86 80-bit long double (64-bit significand); "
               "this compiler/processor has no such type");
 
 namespace console {
+
+// Where a statement stands in the program: its source line is the place number of
+// an error stop. The fallback serves compilers whose library lacks
+// std::source_location (clang 14 with libstdc++, used for fuzzing).
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+class SourceLocation {
+public:
+    static constexpr SourceLocation current(unsigned line = __builtin_LINE()) {
+        SourceLocation where;
+        where.line_ = line;
+        return where;
+    }
+    constexpr unsigned line() const { return line_; }
+
+private:
+    unsigned line_ = 0;
+};
+#endif
 
 // The colour byte of a cell: foreground 0..15 in bits 0-3, background 0..7 in bits
 // 4-6, blink in bit 7; colour numbers of the IBM PC text palette.
@@ -116,7 +139,7 @@ Extended whole_part(Extended v);
 
 // Closes every statement that computes, stores, compares or prints a number: a
 // pending fault stops the program with its code and this statement's source line.
-void check_arithmetic(std::source_location where = std::source_location::current());
+void check_arithmetic(SourceLocation where = SourceLocation::current());
 
 // Writes "Error <code> at pgm-ctr:<place>" on a fresh row in light grey on black
 // and ends the process (exit status 1).
@@ -132,7 +155,7 @@ std::string free_format_text(Extended value);
 std::string format_using(std::string_view picture, Extended value);
 
 // Writes the free-format text at the cursor under the fit rule (stop request first).
-void print_number(Extended value, std::source_location where = std::source_location::current());
+void print_number(Extended value, SourceLocation where = SourceLocation::current());
 
 // ---- Screen ---------------------------------------------------------------------------
 
@@ -143,12 +166,12 @@ void cls();
 
 // Moves the cursor; an omitted argument keeps its coordinate. Out of range: code 5.
 void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
-            std::source_location where = std::source_location::current());
+            SourceLocation where = SourceLocation::current());
 
 // Foreground 0..31 (16..31 blink), background 0..15 (bit 3 dropped). Out of range:
 // code 5, with a valid foreground already applied.
 void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background,
-               std::source_location where = std::source_location::current());
+               SourceLocation where = SourceLocation::current());
 
 // Writes at the cursor in the current attribute under the fit rule; no line end.
 // A pending stop request ends the process first.
@@ -163,7 +186,7 @@ void print_newline();
 void beep();
 
 // count times: a tone, then a pause of 8 ticks of the 18.2 Hz clock. Negative: code 5.
-void beep_times(std::int16_t count, std::source_location where = std::source_location::current());
+void beep_times(std::int16_t count, SourceLocation where = SourceLocation::current());
 
 // ---- Line input -----------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 
 namespace console {
 
-void check_arithmetic(std::source_location where) {
+void check_arithmetic(SourceLocation where) {
     const int pending = state().pending_error;
     if (pending != 0)
         stop_with_error(pending, static_cast<int>(where.line()));

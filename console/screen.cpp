@@ -26,7 +26,7 @@ bool within(std::int16_t value, unsigned low, unsigned high) {
     return unsigned_value >= low && unsigned_value <= high;
 }
 
-int place_of(const std::source_location& where) {
+int place_of(const SourceLocation& where) {
     return static_cast<int>(where.line());
 }
 
@@ -94,7 +94,7 @@ void cls() {
 }
 
 void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
-            std::source_location where) {
+            SourceLocation where) {
     if (row && !within(*row, 1, screen_rows))
         stop_with_error(5, place_of(where));
     if (column && !within(*column, 1, screen_columns))
@@ -107,7 +107,7 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
 }
 
 void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background,
-               std::source_location where) {
+               SourceLocation where) {
     ConsoleState& s = state();
     if (foreground) {
         if (!within(*foreground, 0, 31))
@@ -133,7 +133,7 @@ void print_newline() {
     line_end();
 }
 
-void print_number(Extended value, std::source_location where) {
+void print_number(Extended value, SourceLocation where) {
     end_if_stop_requested();
     if (!std::isfinite(value.raw()))
         stop_with_error(6, place_of(where));

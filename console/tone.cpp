@@ -144,7 +144,7 @@ void beep() {
     s.tones.beep(*s.platform);
 }
 
-void beep_times(std::int16_t count, std::source_location where) {
+void beep_times(std::int16_t count, SourceLocation where) {
     if (count < 0)
         stop_with_error(5, static_cast<int>(where.line()));
     ConsoleState& s = state();

@@ -1,6 +1,5 @@
 #include "ecore_from_iron.h"
 
-#include <source_location>
 #include <string>
 
 using console::beep;
@@ -29,7 +28,7 @@ constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прерва�
 // grows when 1 is added, so the layer loop would never end: stop with an
 // overflow instead.
 void check_counting(Single before, Single after,
-                    std::source_location where = std::source_location::current()) {
+                    console::SourceLocation where = console::SourceLocation::current()) {
     if (console::Extended(before) == console::Extended(after)) {
         console::stop_with_error(6, static_cast<int>(where.line()));
     }

@@ -99,7 +99,7 @@ TEST(ErrorStop, ConsoleRangeErrorDuringAPendingFaultReportsTheFault) {
     run_program(terminal, [&] {
         console::cls();
         console::record_fault(11);
-        const auto here = std::source_location::current();
+        const auto here = console::SourceLocation::current();
         place = here.line();
         console::locate(26, 1, here);
     });
@@ -126,7 +126,7 @@ TEST(CheckArithmetic, GoesOnWithoutAFaultAndStopsWithTheFirstOne) {
         console::cls();
         console::Single x;
         x = console::Extended(1) / console::Extended(0);
-        const auto here = std::source_location::current();
+        const auto here = console::SourceLocation::current();
         place = here.line();
         console::check_arithmetic(here);
         went_on = true;

@@ -201,7 +201,7 @@ TEST(Locate, OutOfRangeStopsWithCode5) {
         const int status = run_program(terminal, [&] {
             console::cls();
             console::locate(3, 10);
-            const auto here = std::source_location::current();
+            const auto here = console::SourceLocation::current();
             place = here.line();
             console::locate(c.row, c.column, here);
         });
@@ -303,7 +303,7 @@ TEST(PrintNumber, NonFiniteWritesNothingAndStopsWithCode6) {
         const int status = run_program(terminal, [&] {
             console::cls();
             console::print_text("abc");
-            const auto here = std::source_location::current();
+            const auto here = console::SourceLocation::current();
             place = here.line();
             console::print_number(console::Extended::from_raw(value), here);
         });
