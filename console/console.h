@@ -33,7 +33,7 @@ namespace console {
 using SourceLocation = std::source_location;
 #else
 class SourceLocation {
-public:
+  public:
     static constexpr SourceLocation current(unsigned line = __builtin_LINE()) {
         SourceLocation where;
         where.line_ = line;
@@ -41,7 +41,7 @@ public:
     }
     constexpr unsigned line() const { return line_; }
 
-private:
+  private:
     unsigned line_ = 0;
 };
 #endif
@@ -61,7 +61,7 @@ class Single;
 // 1.3L). `float` and `long double` operands do not compile: the first would lose
 // digits silently, the second would bypass the binary64 rule for literals.
 class Extended {
-public:
+  public:
     constexpr Extended() = default;
     constexpr Extended(int whole) : value_(whole) {}
     constexpr Extended(double literal) : value_(literal) {}
@@ -82,7 +82,7 @@ public:
     }
     constexpr long double raw() const { return value_; }
 
-private:
+  private:
     long double value_ = 0;
 };
 
@@ -106,7 +106,7 @@ bool operator!=(Extended a, Extended b);
 // (ties to even) and records an overflow (code 6) when the rounding is beyond
 // the largest finite Single. Values too small become denormals or zero silently.
 class Single {
-public:
+  public:
     constexpr Single() = default;
     constexpr Single(const Single&) = default;
     constexpr Single& operator=(const Single&) = default;
@@ -120,7 +120,7 @@ public:
         return s;
     }
 
-private:
+  private:
     float value_ = 0;
 };
 

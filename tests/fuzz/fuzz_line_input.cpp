@@ -15,22 +15,28 @@ namespace {
 
 void check_invariants() {
     const console::ConsoleState& s = console::state();
-    if (s.line_buffer.size() > 255) std::abort();
+    if (s.line_buffer.size() > 255)
+        std::abort();
     for (char c : s.line_buffer) {
-        if (c < 32 || c > 126) std::abort();
+        if (c < 32 || c > 126)
+            std::abort();
     }
-    if (s.cursor_row < 1 || s.cursor_row > 25) std::abort();
-    if (s.cursor_column < 1 || s.cursor_column > 80) std::abort();
+    if (s.cursor_row < 1 || s.cursor_row > 25)
+        std::abort();
+    if (s.cursor_column < 1 || s.cursor_column > 80)
+        std::abort();
 }
 
 void read_lines_until_input_ends() {
     for (int i = 0;; ++i) {
         if (i % 2 == 0) {
             console::Extended value = console::input_number("Число");
-            if (!std::isfinite(value.raw())) std::abort();
+            if (!std::isfinite(value.raw()))
+                std::abort();
         } else {
             std::string text = console::input_text("Текст");
-            if (text.size() > 255) std::abort();
+            if (text.size() > 255)
+                std::abort();
         }
         check_invariants();
     }
@@ -44,9 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The field readers alone, on the raw bytes as one line.
     std::size_t position = 0;
     console::Extended value = console::read_number_field(bytes, position);
-    if (!std::isfinite(value.raw()) || position > bytes.size()) std::abort();
+    if (!std::isfinite(value.raw()) || position > bytes.size())
+        std::abort();
     position = 0;
-    if (console::read_text_field(bytes, position).size() > bytes.size()) std::abort();
+    if (console::read_text_field(bytes, position).size() > bytes.size())
+        std::abort();
 
     // The whole editor, split into reads at 0xFF bytes with a pause between, so
     // that escape-sequence timing is exercised too.

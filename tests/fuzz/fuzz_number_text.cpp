@@ -11,17 +11,20 @@
 
 namespace {
 
-const char* const pictures[] = {"#.##",    "##.#",     "##.##",    "###.#",    "##.###",
-                                "####.#",  "####.##",  "####.###", "#####.##", "######.#"};
+const char* const pictures[] = {"#.##",   "##.#",    "##.##",    "###.#",    "##.###",
+                                "####.#", "####.##", "####.###", "#####.##", "######.#"};
 
 void check_free_format(float f) {
     long double v = f;
     std::string text = console::free_format_text(console::Extended::from_raw(v));
-    if (text.size() < 3 || text.back() != ' ') std::abort();
-    if (text[0] != ' ' && text[0] != '-') std::abort();
+    if (text.size() < 3 || text.back() != ' ')
+        std::abort();
+    if (text[0] != ' ' && text[0] != '-')
+        std::abort();
     long double back = std::strtold(text.c_str(), nullptr);
     long double tolerance = std::fabs(v) * 1e-15L;
-    if (std::fabs(back - v) > tolerance) std::abort();
+    if (std::fabs(back - v) > tolerance)
+        std::abort();
 }
 
 void check_pictures(long double v) {
@@ -36,12 +39,14 @@ void check_pictures(long double v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) return 0;
+    if (size < 4)
+        return 0;
     std::uint32_t bits;
     std::memcpy(&bits, data, 4);
     float f;
     std::memcpy(&f, &bits, 4);
-    if (!std::isfinite(f)) return 0;
+    if (!std::isfinite(f))
+        return 0;
     check_free_format(f);
     check_pictures(f);
     // Whole parts are printed too (turn counts, areas).

@@ -48,13 +48,13 @@ void MemoryTerminal::write_output(std::string_view bytes) {
     write_sizes_.push_back(bytes.size());
 }
 
-console::InputStatus MemoryTerminal::read_input(std::string& out,
-                                                std::optional<Duration> timeout) {
+console::InputStatus MemoryTerminal::read_input(std::string& out, std::optional<Duration> timeout) {
     bool stop = false;
     {
         std::lock_guard lock(mutex_);
         ++key_waits_;
-        if (script_.empty()) return console::InputStatus::end_of_input;
+        if (script_.empty())
+            return console::InputStatus::end_of_input;
         Event& next = script_.front();
         if (timeout && next.delay > *timeout) {
             now_ += *timeout;
@@ -76,8 +76,7 @@ console::InputStatus MemoryTerminal::read_input(std::string& out,
 void MemoryTerminal::discard_input() {
     std::lock_guard lock(mutex_);
     // Only what has "arrived" is discarded: events due now, not later ones.
-    while (!script_.empty() && script_.front().delay == Duration::zero() &&
-           !script_.front().stop) {
+    while (!script_.empty() && script_.front().delay == Duration::zero() && !script_.front().stop) {
         script_.pop_front();
     }
 }
@@ -89,7 +88,8 @@ Time MemoryTerminal::now() {
 
 void MemoryTerminal::sleep_until(Time t) {
     std::lock_guard lock(mutex_);
-    if (t > now_) now_ = t;
+    if (t > now_)
+        now_ = t;
 }
 
 void MemoryTerminal::sound_tone() {

@@ -24,7 +24,7 @@ struct ProcessEnded {
 };
 
 class MemoryTerminal : public console::Platform {
-public:
+  public:
     // The script of input, in order. Each event happens `delay` after the one
     // before it (counted from the first key wait that sees it).
     MemoryTerminal& type(std::string_view bytes, Duration delay = 0ms);
@@ -33,10 +33,10 @@ public:
     // Nothing more after the script: input reaches end of file (a closed pipe).
 
     // What happened.
-    std::string output() const;                 // every byte written, in order
+    std::string output() const;                    // every byte written, in order
     std::vector<std::size_t> write_sizes() const;  // the size of each write
-    std::vector<Time> tone_starts() const;      // fake time of each tone started
-    int key_waits() const;                      // read_input calls
+    std::vector<Time> tone_starts() const;         // fake time of each tone started
+    int key_waits() const;                         // read_input calls
     std::optional<int> exit_status() const;
 
     // console::Platform
@@ -49,7 +49,7 @@ public:
     void silence_tone() override;
     [[noreturn]] void exit_process(int status) override;
 
-private:
+  private:
     struct Event {
         Duration delay;
         std::string bytes;

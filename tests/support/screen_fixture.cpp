@@ -12,11 +12,16 @@ namespace testing_support {
 
 char attribute_letter(unsigned attribute) {
     switch (attribute) {
-        case 0x70: return 'W';
-        case 0x20: return 'G';
-        case 0x40: return 'R';
-        case 0x07: return 'k';
-        default: return '?';
+        case 0x70:
+            return 'W';
+        case 0x20:
+            return 'G';
+        case 0x40:
+            return 'R';
+        case 0x07:
+            return 'k';
+        default:
+            return '?';
     }
 }
 
@@ -55,7 +60,8 @@ void expect_screen(std::string_view path) {
     std::stringstream expected_stream;
     expected_stream << in.rdbuf();
     const std::string expected = expected_stream.str();
-    if (expected == actual) return;
+    if (expected == actual)
+        return;
 
     std::ofstream(full + ".actual") << actual;
     std::vector<std::string> want = lines_of(expected);
@@ -65,7 +71,8 @@ void expect_screen(std::string_view path) {
     for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
         std::string w = i < want.size() ? want[i] : "<missing>";
         std::string g = i < got.size() ? got[i] : "<missing>";
-        if (w != g) report << "line " << i + 1 << "\n  expected " << w << "\n  actual   " << g << "\n";
+        if (w != g)
+            report << "line " << i + 1 << "\n  expected " << w << "\n  actual   " << g << "\n";
     }
     ADD_FAILURE() << report.str();
 }
