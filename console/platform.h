@@ -45,6 +45,12 @@ public:
     // Silences the device (a tone cut short at the end of the process).
     virtual void silence_tone() = 0;
 
+    // Called on the program's thread before every paint of the screen (each flush
+    // and the last paint at the end). A platform acts here on what arrived
+    // asynchronously: it may end or suspend the process, or tell the renderer that
+    // the terminal changed size or lost its contents. Does nothing by default.
+    virtual void before_paint() {}
+
     // Restores the terminal modes it changed and ends the process. Output the
     // console wanted on the terminal has already been written.
     [[noreturn]] virtual void exit_process(int status) = 0;

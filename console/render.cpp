@@ -1,5 +1,8 @@
 #include "render.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "state.h"
 #include "utf8.h"
 
@@ -11,6 +14,12 @@ namespace {
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char space = ' ';
+
+// Shown instead of the screen while the terminal is smaller than the screen.
+constexpr std::u32string_view size_notice = U"Окно должно быть не меньше 80×25";
+
+// Autowrap off, default colours, cursor home, whole terminal erased.
+constexpr std::string_view clear_terminal = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 
 std::string control(const std::string& parameters, char final_byte) {
     return "\x1b[" + parameters + final_byte;
@@ -87,6 +96,12 @@ void Renderer::begin(std::string& out) {
 }
 
 void Renderer::render(const ConsoleState& s, std::string& out) {
+    if (terminal_too_small()) {
+        show_size_notice(out);
+        return;
+    }
+    if (repaint_pending_)
+        start_afresh(out);
     for (int row = 1; row <= screen_rows; ++row) paint_row(s.cells[row - 1], row, out);
     place_text_cursor(s, out);
 }
@@ -105,6 +120,53 @@ void Renderer::invalidate() {
     cursor_row_ = 0;
     cursor_column_ = 0;
     attribute_ = -1;
+}
+
+void Renderer::repaint_all() {
+    repaint_pending_ = true;
+    notice_shown_ = false;
+}
+
+void Renderer::set_terminal_size(int columns, int rows) {
+    terminal_columns_ = columns;
+    terminal_rows_ = rows;
+}
+
+bool Renderer::terminal_too_small() const {
+    const bool known = terminal_columns_ > 0 && terminal_rows_ > 0;
+    return known && (terminal_columns_ < screen_columns || terminal_rows_ < screen_rows);
+}
+
+// Clears the terminal and forgets what it showed, so every written cell is
+// painted again.
+void Renderer::start_afresh(std::string& out) {
+    invalidate();
+    out += clear_terminal;
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    attribute_ = -1;  // the terminal default, which need not be light grey on black
+    repaint_pending_ = false;
+    notice_shown_ = false;
+}
+
+// The notice goes on the middle row, centred and cut to the terminal's width,
+// in the terminal's default colours with the cursor hidden. It is painted once
+// per size; the screen is painted afresh when the terminal is big enough again.
+void Renderer::show_size_notice(std::string& out) {
+    if (notice_shown_)
+        return;
+    start_afresh(out);
+    const std::u32string_view text = size_notice.substr(
+        0, std::min(size_notice.size(), static_cast<std::size_t>(terminal_columns_)));
+    const int column = 1 + (terminal_columns_ - static_cast<int>(text.size())) / 2;
+    const int row = 1 + (terminal_rows_ - 1) / 2;
+    out += absolute_move(row, column);
+    for (char32_t c : text) append_utf8(out, c);
+    out += "\x1b[?25l";
+    // The terminal's cursor, colours and cells no longer match the model.
+    invalidate();
+    repaint_pending_ = true;
+    notice_shown_ = true;
 }
 
 // Paints the changed cells of one row left to right, choosing between moving

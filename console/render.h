@@ -23,6 +23,14 @@ class Renderer {
     void finish(const ConsoleState& s, std::string& out);
     // The terminal lost its contents (resume, resize): repaint every written cell.
     void invalidate();
+    // The terminal lost its contents and its modes (resumed after a suspension,
+    // resized): the next render turns autowrap off again, clears the terminal and
+    // paints every written cell, the cursor's place and visibility included.
+    void repaint_all();
+    // The terminal's size in cells, 0 where it is not known. While it is known to
+    // be smaller than 80x25, render shows only a centred notice asking for a
+    // bigger window; once it is big enough the whole screen comes back.
+    void set_terminal_size(int columns, int rows);
 
   private:
     using Row = std::array<Cell, screen_columns>;
@@ -35,6 +43,9 @@ class Renderer {
     void set_attribute(Attribute attribute, std::string& out);
     int next_to_paint(const Row& model, int row, int from) const;
     void place_text_cursor(const ConsoleState& s, std::string& out);
+    bool terminal_too_small() const;
+    void start_afresh(std::string& out);
+    void show_size_notice(std::string& out);
 
     ScreenGrid shown_{};  // character 0: the terminal's contents there are unknown
     bool cursor_visible_ = true;
@@ -42,6 +53,10 @@ class Renderer {
     int cursor_row_ = 0;     // where the terminal's cursor is; 0 when unknown
     int cursor_column_ = 0;  // 0 when unknown
     int attribute_ = -1;     // the terminal's current colours; -1 when unknown
+    bool repaint_pending_ = false;
+    bool notice_shown_ = false;  // the terminal shows the too-small notice, not the screen
+    int terminal_columns_ = 0;   // 0 when unknown
+    int terminal_rows_ = 0;      // 0 when unknown
 };
 
 }  // namespace console

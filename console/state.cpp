@@ -47,6 +47,7 @@ static void send_output(ConsoleState& s) {
 
 void flush_output() {
     ConsoleState& s = state();
+    s.platform->before_paint();
     s.renderer.render(s, s.output);
     send_output(s);
 }
@@ -56,6 +57,7 @@ void end_process(int status) {
     s.tones.wait_until_idle(*s.platform);
     s.platform->silence_tone();
     s.tones.shut_down(*s.platform);
+    s.platform->before_paint();
     s.renderer.render(s, s.output);
     s.renderer.finish(s, s.output);
     send_output(s);
