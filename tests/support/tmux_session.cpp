@@ -307,6 +307,22 @@ std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout)
     return std::atoi(status.c_str());
 }
 
+bool TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", session_name, "-x", std::to_string(columns), "-y",
+          std::to_string(rows)});
+    const std::string wanted = std::to_string(columns) + "x" + std::to_string(rows);
+    return poll_until([&] { return display("#{pane_width}x#{pane_height}") == wanted; },
+                      std::chrono::seconds(5));
+}
+
+void TmuxSession::kill_pane() {
+    tmux({"kill-pane", "-t", session_name}, false);
+}
+
+std::string TmuxSession::pane_tty() {
+    return display("#{pane_tty}");
+}
+
 std::string TmuxSession::display(std::string_view format) {
     std::string text = tmux({"display-message", "-t", session_name, "-p", std::string(format)});
     while (!text.empty() && text.back() == '\n') text.pop_back();

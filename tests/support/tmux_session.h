@@ -78,6 +78,16 @@ class TmuxSession {
     // signal n, as a shell reports it); nothing when it still runs after `timeout`.
     std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Resizes the window (and so the pane, which fills it) to `columns` x `rows`
+    // and waits until the pane has that size; false when it does not get it.
+    bool resize(int columns, int rows);
+
+    // Kills the pane, which hangs up its terminal (and ends the session).
+    void kill_pane();
+
+    // The pane's terminal device, e.g. "/dev/pts/3".
+    std::string pane_tty();
+
     // One tmux format string evaluated for the pane, e.g. "#{pane_width}".
     std::string display(std::string_view format);
 

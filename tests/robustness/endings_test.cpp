@@ -1,0 +1,239 @@
+// Every way a program can end, in a real terminal: afterwards the terminal has
+// the modes it had before, the cursor is shown, autowrap is on, colours are
+// reset, the last screen is still there, and the shell sees the stated status.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scripted_run.h"
+
+namespace {
+
+using robustness::Input;
+using robustness::ScriptedRun;
+using testing_support::PaneCell;
+using testing_support::TmuxSession;
+
+const std::string ecore_design = PROGRAM_BINARY_DIR "/ecore_design";
+const std::string ecore_from_iron = PROGRAM_BINARY_DIR "/ecore_from_iron";
+const std::string toroid_design = PROGRAM_BINARY_DIR "/toroid_design";
+
+// Prompt ends in plain ASCII, unique on their screens.
+const char* const ecore_design_first = "(B) =?";
+const char* const ecore_from_iron_first = "...................?";
+const char* const toroid_design_first = "(B) .....=?";
+
+bool built_with_sanitizers() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+enum class Act {
+    nothing,  // the program ends by itself
+    line,     // types `act_text` and Enter
+    key,      // presses the tmux key `act_text`
+    signal,   // sends `signal_number` from another process
+};
+
+struct Ending {
+    const char* name;
+    const std::string* program;
+    Input input;
+    std::vector<std::string> lines;  // typed first, each with Enter
+    const char* prompt;              // waited for before `typed` and the act
+    const char* typed;               // typed at that prompt without Enter
+    Act act;
+    const char* act_text;
+    int signal_number;
+    int status;
+    const char* last_screen;  // text of the last screen that must stay visible;
+                              // none for the cleared light grey screen of a Y
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const Ending& e, std::ostream* out) {
+    *out << e.name;
+}
+
+std::string row_text(const std::vector<PaneCell>& row) {
+    std::string text;
+    for (const PaneCell& cell : row) text += cell.character;
+    return text;
+}
+
+// The colours of the marker's cells, which the shell wrote after the program.
+void expect_marker_in_default_colours(TmuxSession& pane) {
+    const std::string marker = robustness::script_finished;
+    for (const auto& row : testing_support::parse_pane_cells(pane.capture_with_escapes())) {
+        for (std::size_t start = 0; start + marker.size() <= row.size(); ++start) {
+            std::string here;
+            for (std::size_t i = 0; i < marker.size(); ++i) here += row[start + i].character;
+            if (here != marker)
+                continue;
+            EXPECT_EQ(row[start].foreground, -1) << row_text(row);
+            EXPECT_EQ(row[start].background, -1) << row_text(row);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no marker line on the pane";
+}
+
+// Below the marker's row: blanks on light grey wherever tmux reports cells.
+void expect_cleared_grey_screen(TmuxSession& pane) {
+    const auto rows = testing_support::parse_pane_cells(pane.capture_with_escapes());
+    std::size_t cells_seen = 0;
+    for (std::size_t row = 1; row + 1 < rows.size() && row < 24; ++row) {
+        for (const PaneCell& cell : rows[row]) {
+            EXPECT_EQ(cell.character, " ") << "row " << row + 1;
+            EXPECT_EQ(cell.background, 7) << "row " << row + 1;
+            ++cells_seen;
+        }
+    }
+    EXPECT_GT(cells_seen, 0u);
+}
+
+void expect_last_screen(TmuxSession& pane, const char* text) {
+    if (text == nullptr) {
+        expect_cleared_grey_screen(pane);
+        return;
+    }
+    EXPECT_NE(pane.capture_text().find(text), std::string::npos) << pane.capture_text();
+}
+
+void act(ScriptedRun& run, const Ending& e) {
+    TmuxSession& pane = run.pane();
+    switch (e.act) {
+        case Act::nothing:
+            break;
+        case Act::line:
+            pane.send_text(e.act_text);
+            pane.send_key("Enter");
+            break;
+        case Act::key:
+            pane.send_key(e.act_text);
+            break;
+        case Act::signal: {
+            const pid_t pid = run.program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, e.signal_number), 0);
+            break;
+        }
+    }
+}
+
+class EndingTest : public testing::TestWithParam<Ending> {};
+
+TEST_P(EndingTest, LeavesTheTerminalAsFoundWithTheLastScreen) {
+    if (!testing_support::tmux_available())
+        GTEST_SKIP() << "no tmux";
+    const Ending& e = GetParam();
+    if (e.input == Input::no_threads && built_with_sanitizers())
+        GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
+    ScriptedRun run(*e.program, e.input);
+    TmuxSession& pane = run.pane();
+    for (const std::string& line : e.lines) {
+        pane.send_text(line);
+        pane.send_key("Enter");
+    }
+    if (e.prompt) {
+        ASSERT_TRUE(pane.wait_for_text(e.prompt)) << pane.capture_text();
+        pane.send_text(e.typed);
+        // Shown by the program itself, so it is waiting for the next key.
+        ASSERT_TRUE(pane.wait_for_text(std::string(e.prompt) + " " + e.typed))
+            << pane.capture_text();
+    }
+    act(run, e);
+
+    ASSERT_TRUE(run.wait_until_program_ended()) << pane.capture_text();
+    EXPECT_EQ(run.program_status(), e.status);
+    EXPECT_FALSE(run.modes_before().empty());
+    EXPECT_EQ(run.modes_after(), run.modes_before());
+    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(pane.display("#{wrap_flag}"), "1") << "autowrap back on";
+    expect_marker_in_default_colours(pane);
+    expect_last_screen(pane, e.last_screen);
+    run.finish_script();
+}
+
+// clang-format off
+const Ending endings[] = {
+    // name                      program           input               lines typed first
+    //     prompt waited for       typed  act          act text  signal   status          last screen
+    {"AnswerY",                  &toroid_design,   Input::terminal,    {"230", "9", "0.8", "340"},
+           "Y/N?",                 "",    Act::line,    "Y",     0,       0,              nullptr},
+    {"StopKeyCtrlC",             &ecore_from_iron, Input::terminal,    {},
+           ecore_from_iron_first,  "2",   Act::key,     "C-c",   0,       0,              "...................? 2"},
+    {"ErrorStop",                &toroid_design,   Input::terminal,    {"220", "15", "0", "310"},
+           nullptr,                "",    Act::nothing, "",      0,       1,              "Error 11"},
+    {"InputFromDevNull",         &ecore_design,    Input::null_device, {},
+           nullptr,                "",    Act::nothing, "",      0,       0,              ecore_design_first},
+    {"InputPipeCloses",          &ecore_design,    Input::closing_pipe, {},
+           nullptr,                "",    Act::nothing, "",      0,       0,              "(B) =? 220"},
+    {"Sighup",                   &toroid_design,   Input::terminal,    {},
+           toroid_design_first,    "23",  Act::signal,  "",      SIGHUP,  128 + SIGHUP,   "=? 23"},
+    {"Sigterm",                  &ecore_from_iron, Input::terminal,    {},
+           ecore_from_iron_first,  "3",   Act::signal,  "",      SIGTERM, 128 + SIGTERM,  "? 3"},
+    {"SigintFromAnotherProcess", &ecore_design,    Input::terminal,    {},
+           ecore_design_first,     "22",  Act::signal,  "",      SIGINT,  0,              "=? 22"},
+    {"Sigsegv",                  &toroid_design,   Input::terminal,    {},
+           toroid_design_first,    "1",   Act::signal,  "",      SIGSEGV, 128 + SIGSEGV,  "=? 1"},
+    {"Sigabrt",                  &ecore_design,    Input::terminal,    {},
+           ecore_design_first,     "9",   Act::signal,  "",      SIGABRT, 128 + SIGABRT,  "=? 9"},
+    // The tone thread cannot start: the exception escapes to std::terminate.
+    {"UncaughtException",        &ecore_design,    Input::no_threads,  {"220", "12", "1"},
+           "Y/N ?",                "",    Act::line,    "x",     0,       128 + SIGABRT,  "Y/N ? x"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Robustness, EndingTest, testing::ValuesIn(endings),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Killing the pane hangs up the terminal: reads and writes fail with EIO and
+// SIGHUP arrives. The program must end soon, neither hanging nor spinning.
+TEST(HangUp, KillingThePaneEndsTheProgram) {
+    if (!testing_support::tmux_available())
+        GTEST_SKIP() << "no tmux";
+    ScriptedRun run(ecore_design, Input::terminal);
+    ASSERT_TRUE(run.pane().wait_for_text(ecore_design_first));
+    const pid_t pid = run.program_pid();
+    ASSERT_GT(pid, 0);
+    run.pane().kill_pane();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool gone = false;
+    while (!gone && std::chrono::steady_clock::now() < deadline) {
+        // Ended, or ended and not yet reaped by its new parent.
+        std::string state;
+        if (FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+            char buffer[512] = {};
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
+            std::fclose(stat);
+            const std::string text(buffer, n);
+            const std::size_t close = text.rfind(')');
+            state = close == std::string::npos ? "" : text.substr(close + 2, 1);
+        }
+        gone = state.empty() || state == "Z";
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "the program still runs after its terminal was hung up";
+}
+
+}  // namespace

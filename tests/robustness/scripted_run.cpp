@@ -1,0 +1,142 @@
+#include "scripted_run.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace robustness {
+
+namespace {
+
+// $1 the directory for the records, $2 the program, $3 the kind of input. The
+// traps keep the script alive through a Ctrl+C meant for the program (exec gives
+// the program the default action back); no core file is left by a fatal signal.
+// The inner shell records its own pid and then becomes the program.
+const char* const script = R"(trap : INT
+ulimit -c 0
+dir=$1
+program=$2
+run() { sh -c 'echo $$ > "$0/pid"; exec "$1"' "$dir" "$program"; }
+stty -a > "$dir/before"
+case $3 in
+  terminal) run ;;
+  null) run < /dev/null ;;
+  pipe) printf '220\r' | run ;;
+  nothreads) (ulimit -v 65536; ulimit -s 262144; run) ;;
+esac
+echo $? > "$dir/status"
+stty -a > "$dir/after"
+echo script-finished
+read answer
+)";
+
+const char* input_name(Input input) {
+    switch (input) {
+        case Input::terminal:
+            return "terminal";
+        case Input::null_device:
+            return "null";
+        case Input::closing_pipe:
+            return "pipe";
+        case Input::no_threads:
+            return "nothreads";
+    }
+    return "terminal";
+}
+
+std::string make_directory() {
+    char path[] = "/tmp/robustness-XXXXXX";
+    if (mkdtemp(path) == nullptr)
+        throw std::runtime_error("cannot create a temporary directory");
+    return path;
+}
+
+void remove_directory(const std::string& path) {
+    if (DIR* directory = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                unlink((path + "/" + name).c_str());
+        }
+        closedir(directory);
+    }
+    rmdir(path.c_str());
+}
+
+template <typename Condition>
+bool poll_until(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A record is complete once its line end is written.
+bool complete(const std::string& record) {
+    return !record.empty() && record.back() == '\n';
+}
+
+}  // namespace
+
+ScriptedRun::ScriptedRun(const std::string& program, Input input) : directory_(make_directory()) {
+    try {
+        pane_.emplace(std::vector<std::string>{"sh", "-c", script, "sh", directory_, program,
+                                               input_name(input)});
+    } catch (...) {
+        remove_directory(directory_);
+        throw;
+    }
+}
+
+ScriptedRun::~ScriptedRun() {
+    pane_.reset();
+    remove_directory(directory_);
+}
+
+pid_t ScriptedRun::program_pid(std::chrono::milliseconds timeout) {
+    std::string record;
+    if (!poll_until([&] { return complete(record = read_file("pid")); }, timeout))
+        return 0;
+    return static_cast<pid_t>(std::atol(record.c_str()));
+}
+
+bool ScriptedRun::wait_until_program_ended(std::chrono::milliseconds timeout) {
+    return pane_->wait_for_text(script_finished, timeout);
+}
+
+std::optional<int> ScriptedRun::program_status() {
+    const std::string record = read_file("status");
+    if (!complete(record))
+        return std::nullopt;
+    return std::atoi(record.c_str());
+}
+
+std::string ScriptedRun::modes_before() {
+    return read_file("before");
+}
+
+std::string ScriptedRun::modes_after() {
+    return read_file("after");
+}
+
+void ScriptedRun::finish_script() {
+    pane_->send_key("Enter");
+    pane_->wait_for_exit();
+}
+
+std::string ScriptedRun::read_file(const std::string& name) const {
+    std::ifstream in(directory_ + "/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace robustness
