@@ -1,0 +1,70 @@
+// A console program run through run_on_real_terminal in a forked child whose
+// controlling terminal is a new 80x25 pseudo-terminal. The test holds the master
+// side: it reads everything the program writes, reads the terminal's modes,
+// signals the program and can hang the terminal up.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace robustness {
+
+enum class Placement {
+    // The program is the session leader: a hang-up signals it directly.
+    session_leader,
+    // The program is a foreground job of a small parent in the same session, as
+    // under a job-control shell, so that Ctrl+Z can really stop it.
+    foreground_job,
+};
+
+class PtyChild {
+  public:
+    // Starts `program`; `prepare`, when given, runs in the child just before.
+    PtyChild(void (*program)(), Placement placement, void (*prepare)() = nullptr);
+    // Kills whatever still runs.
+    ~PtyChild();
+    PtyChild(const PtyChild&) = delete;
+    PtyChild& operator=(const PtyChild&) = delete;
+
+    // Reads the program's output until `needle` appears at or after offset
+    // `from`; false on timeout.
+    bool wait_for_output(std::string_view needle, std::size_t from = 0,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    const std::string& output() const { return output_; }
+
+    // The program's process id.
+    pid_t program_pid() const { return program_pid_; }
+    // The terminal's modes now, and as they were before the program started.
+    termios modes() const;
+    const termios& modes_at_start() const { return modes_at_start_; }
+
+    // Polls until the program is stopped (or, with `stopped` false, running).
+    bool wait_until_stopped(bool stopped = true,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The program's exit status, 128 + n after signal n; nothing on timeout.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // CPU time the ended program used (session leader placement only).
+    std::chrono::microseconds cpu_time() const { return cpu_time_; }
+
+    // Closes the master side: the terminal is hung up, its reads and writes fail.
+    void hang_up();
+
+  private:
+    void read_available(int wait_milliseconds);
+
+    int master_ = -1;
+    int slave_ = -1;  // kept open so the modes can be read after the program is gone
+    pid_t child_ = 0;
+    pid_t program_pid_ = 0;
+    bool ended_ = false;
+    std::string output_;
+    termios modes_at_start_{};
+    std::chrono::microseconds cpu_time_{0};
+};
+
+}  // namespace robustness

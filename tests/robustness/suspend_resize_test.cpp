@@ -1,0 +1,257 @@
+// Suspend and resume under an interactive shell, a stop from outside, and
+// resizing the window below 80x25 and back, in a real terminal (tmux).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux_session.h"
+#include "utf8.h"
+
+namespace {
+
+using testing_support::TmuxSession;
+
+const std::string ecore_design = PROGRAM_BINARY_DIR "/ecore_design";
+
+// Shown by the console instead of the screen while the window is too small.
+const std::u32string size_notice = U"Окно должно быть не меньше 80×25";
+
+const char* const first_prompt = "(B) =?";
+const char* const second_prompt = "(B) =? 220";  // the first answered, the second asked
+const char* const shell_prompt = "shell$ ";
+
+#define SKIP_WITHOUT_TMUX()                     \
+    do {                                        \
+        if (!testing_support::tmux_available()) \
+            GTEST_SKIP() << "no tmux";          \
+    } while (false)
+
+std::vector<std::string> rows_of(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> screen_rows(TmuxSession& pane) {
+    return rows_of(pane.capture_text());
+}
+
+// A whole-screen fixture of ecore_design: 25 rows between bars, blanks trimmed.
+std::vector<std::string> fixture_rows(const std::string& name) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/ecore_design/screens/" + name);
+    std::vector<std::string> rows;
+    for (std::string line; rows.size() < 25 && std::getline(in, line);) {
+        line = line.substr(1, line.size() - 2);
+        line.erase(line.find_last_not_of(' ') + 1);
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+bool wait_for_rows(TmuxSession& pane, const std::vector<std::string>& rows) {
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        if (screen_rows(pane) == rows)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The shell waits for a command: the cursor stands right after its prompt.
+bool wait_for_shell(TmuxSession& pane) {
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        const std::vector<std::string> rows = screen_rows(pane);
+        const TmuxSession::Cursor cursor = pane.cursor();
+        if (cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void type_line(TmuxSession& pane, const std::string& text) {
+    pane.send_text(text);
+    pane.send_key("Enter");
+}
+
+// The modes of the pane's terminal as the program in it has set them.
+termios pane_modes(TmuxSession& pane) {
+    termios modes{};
+    const int fd = open(pane.pane_tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0);
+    tcgetattr(fd, &modes);
+    close(fd);
+    return modes;
+}
+
+bool raw(const termios& modes) {
+    return (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory() {
+        char path[] = "/tmp/robustness-XXXXXX";
+        path_ = mkdtemp(path) ? path : "";
+    }
+    ~TemporaryDirectory() {
+        for (const char* name : {"before", "suspended", "after", "pid"})
+            unlink((path_ + "/" + name).c_str());
+        rmdir(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Ctrl+Z with an answer half typed: the shell gets the terminal back as it was
+// (modes, echo, cursor), and after fg the screen is back whole with the typed
+// text, which can then be finished.
+TEST(Suspend, CtrlZThenFgCarriesOnWhereTheDialogueWas) {
+    SKIP_WITHOUT_TMUX();
+    TemporaryDirectory records;
+    // A shell that leaves the terminal's modes alone when a job stops, so what the
+    // shell sees is what the program left behind. $1 the program, $2 the records.
+    TmuxSession pane({"env", std::string("PS1=") + shell_prompt, "sh", "-i", "-s", "--",
+                      ecore_design, records.path()});
+    ASSERT_TRUE(pane.wait_for_text(shell_prompt));
+    type_line(pane, R"(stty -a > "$2/before"; "$1")");
+    ASSERT_TRUE(pane.wait_for_text(first_prompt));
+    type_line(pane, "220");
+    pane.send_text("1");
+    ASSERT_TRUE(pane.wait_for_text("=? 1"));
+    const std::vector<std::string> before = screen_rows(pane);
+    const TmuxSession::Cursor cursor = pane.cursor();
+
+    pane.send_key("C-z");
+    ASSERT_TRUE(pane.wait_for_text(shell_prompt)) << pane.capture_text();
+    const std::string command = R"(stty -a > "$2/suspended"; echo "suspended-$?")";
+    type_line(pane, command);
+    ASSERT_TRUE(pane.wait_for_text("suspended-0")) << pane.capture_text();
+    EXPECT_NE(pane.capture_text().find(command), std::string::npos) << "typing is echoed again";
+    EXPECT_EQ(read_file(records.path() + "/suspended"), read_file(records.path() + "/before"));
+    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(pane.display("#{wrap_flag}"), "1");
+
+    type_line(pane, "fg");
+    ASSERT_TRUE(wait_for_rows(pane, before)) << pane.capture_text();
+    EXPECT_EQ(pane.cursor().x, cursor.x);
+    EXPECT_EQ(pane.cursor().y, cursor.y);
+    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_TRUE(raw(pane_modes(pane)));
+
+    type_line(pane, "2");  // the line is now "12"
+    ASSERT_TRUE(pane.wait_for_text("(A) =?"));
+    type_line(pane, "1");
+    ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
+    EXPECT_EQ(screen_rows(pane), fixture_rows("example_220_12_1.txt"));
+    type_line(pane, "Y");
+    ASSERT_TRUE(pane.wait_for_text(shell_prompt));
+    type_line(pane, R"(echo "status-$?"; stty -a > "$2/after")");
+    ASSERT_TRUE(pane.wait_for_text("status-0")) << pane.capture_text();
+    EXPECT_EQ(read_file(records.path() + "/after"), read_file(records.path() + "/before"));
+    type_line(pane, "exit");
+    EXPECT_TRUE(pane.wait_for_exit().has_value());
+}
+
+// SIGSTOP cannot be caught: the shell takes the terminal back in its own modes.
+// On fg the program takes it again, raw, and repaints; editing goes on.
+TEST(Suspend, StopFromOutsideThenFgRepaintsAndTakesTheTerminalAgain) {
+    SKIP_WITHOUT_TMUX();
+    TemporaryDirectory records;
+    TmuxSession pane({"env", std::string("PS1=") + shell_prompt, "HISTFILE=", "bash", "--norc",
+                      "--noprofile", "-i", "-s", "--", ecore_design, records.path()});
+    ASSERT_TRUE(pane.wait_for_text(shell_prompt));
+    // The inner shell records its pid and then becomes the program.
+    type_line(pane, R"(sh -c 'echo $$ > "$0/pid"; exec "$1"' "$2" "$1")");
+    ASSERT_TRUE(pane.wait_for_text(first_prompt));
+    pane.send_text("22");
+    ASSERT_TRUE(pane.wait_for_text("=? 22"));
+    const std::vector<std::string> before = screen_rows(pane);
+    const pid_t pid = std::atoi(read_file(records.path() + "/pid").c_str());
+    ASSERT_GT(pid, 0);
+
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(pane.wait_for_text("Stopped")) << pane.capture_text();
+    ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
+    type_line(pane, "fg");
+    ASSERT_TRUE(wait_for_rows(pane, before)) << pane.capture_text();
+    EXPECT_TRUE(raw(pane_modes(pane)));
+
+    pane.send_key("BSpace");  // edits the line kept from before the stop: "2"
+    type_line(pane, "20");
+    ASSERT_TRUE(pane.wait_for_text(second_prompt)) << pane.capture_text();
+    pane.send_key("C-c");
+    ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
+    type_line(pane, "exit");
+    EXPECT_TRUE(pane.wait_for_exit().has_value());
+}
+
+// Rows of a `rows`-row pane showing only the notice, centred, cut to `columns`.
+std::vector<std::string> notice_rows(int columns, int rows) {
+    const std::u32string_view notice = size_notice;
+    const std::size_t length = std::min<std::size_t>(notice.size(), columns);
+    std::string shown((columns - static_cast<int>(length)) / 2, ' ');
+    for (char32_t c : notice.substr(0, length)) console::append_utf8(shown, c);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    std::vector<std::string> screen(rows);
+    screen[(rows - 1) / 2] = shown;
+    return screen;
+}
+
+TEST(Resize, TooSmallShowsTheNoticeAndTheScreenComesBackWhole) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession pane({ecore_design});
+    ASSERT_TRUE(pane.wait_for_text(first_prompt));
+    pane.send_text("22");
+    ASSERT_TRUE(pane.wait_for_text("=? 22"));
+    std::vector<std::string> expected = screen_rows(pane);
+    const TmuxSession::Cursor cursor = pane.cursor();
+
+    ASSERT_TRUE(pane.resize(60, 20));
+    ASSERT_TRUE(wait_for_rows(pane, notice_rows(60, 20))) << pane.capture_text();
+    EXPECT_FALSE(pane.cursor_visible());
+    pane.send_text("0");  // taken into the model while the window is small
+    ASSERT_TRUE(pane.resize(20, 6));
+    ASSERT_TRUE(wait_for_rows(pane, notice_rows(20, 6))) << pane.capture_text();
+
+    ASSERT_TRUE(pane.resize(80, 25));
+    expected[3] += "0";
+    ASSERT_TRUE(wait_for_rows(pane, expected)) << pane.capture_text();
+    EXPECT_EQ(pane.cursor().x, cursor.x + 1);
+    EXPECT_EQ(pane.cursor().y, cursor.y);
+    EXPECT_TRUE(pane.cursor_visible());
+    pane.send_key("Enter");
+    EXPECT_TRUE(pane.wait_for_text(second_prompt));
+}
+
+TEST(Resize, StartingTooSmallShowsTheNoticeUntilTheWindowGrows) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession pane({ecore_design}, 60, 20);
+    ASSERT_TRUE(wait_for_rows(pane, notice_rows(60, 20))) << pane.capture_text();
+    ASSERT_TRUE(pane.resize(80, 25));
+    EXPECT_TRUE(wait_for_rows(pane, fixture_rows("start.txt"))) << pane.capture_text();
+}
+
+}  // namespace
