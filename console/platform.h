@@ -23,7 +23,7 @@ enum class InputStatus {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Writes all of `bytes` to the terminal. Thread-safe: one call is never
