@@ -12,20 +12,17 @@ namespace {
 
 using testing_support::MemoryTerminal;
 using testing_support::run_program;
+using testing_support::screen_cell;
 using testing_support::screen_row;
-
-const console::Cell& cell(int row, int column) {
-    return console::state().cells[row - 1][column - 1];
-}
 
 // The report fills exactly its own cells, trailing blank included, in attribute 7.
 void expect_report_at(int row, const std::string& report) {
     EXPECT_EQ(screen_row(row), report.substr(0, report.size() - 1));
     const int length = static_cast<int>(report.size());
     for (int column = 1; column <= length; ++column) {
-        EXPECT_EQ(cell(row, column).attribute, 7) << "column " << column;
+        EXPECT_EQ(screen_cell(row, column).attribute, 7) << "column " << column;
     }
-    EXPECT_EQ(cell(row, length).character, U' ');
+    EXPECT_EQ(screen_cell(row, length).character, U' ');
     EXPECT_EQ(console::state().cursor_row, row);
     EXPECT_EQ(console::state().cursor_column, length + 1);
 }
@@ -63,7 +60,7 @@ TEST(ErrorStop, ReportOnAFreshRowInLightGreyOnBlack) {
         const bool scrolled = c.row >= 24;
         const int kept_row = c.row == 24 ? 23 : c.row;
         EXPECT_EQ(screen_row(kept_row), "before");
-        EXPECT_EQ(cell(c.report_row, 30).attribute, scrolled ? 7 : 0x70);
+        EXPECT_EQ(screen_cell(c.report_row, 30).attribute, scrolled ? 7 : 0x70);
     }
 }
 

@@ -18,11 +18,8 @@ namespace {
 
 using testing_support::MemoryTerminal;
 using testing_support::run_program;
+using testing_support::screen_cell;
 using testing_support::screen_row;
-
-const console::Cell& cell(int row, int column) {
-    return console::state().cells[row - 1][column - 1];
-}
 
 void expect_cursor(int row, int column) {
     EXPECT_EQ(console::state().cursor_row, row);
@@ -58,7 +55,7 @@ TEST(PrintText, FitRuleAndWrapping) {
             console::locate(c.row, c.column);
             console::print_text(c.text);
         });
-        EXPECT_EQ(cell(c.first_row, c.first_column).character,
+        EXPECT_EQ(screen_cell(c.first_row, c.first_column).character,
                   console::decode_utf8(c.text).front());
         expect_cursor(c.cursor_row, c.cursor_column);
         if (c.first_row != c.row) {
@@ -166,7 +163,8 @@ TEST(Cls, BlanksEveryRowInTheCurrentColourAndHomesTheCursor) {
     expect_cursor(1, 1);
     for (int row = 1; row <= console::screen_rows; ++row) {
         for (int column = 1; column <= console::screen_columns; ++column) {
-            ASSERT_EQ(cell(row, column), (console::Cell{U' ', 0x20})) << row << "," << column;
+            ASSERT_EQ(screen_cell(row, column), (console::Cell{U' ', 0x20}))
+                << row << "," << column;
         }
     }
 }
@@ -234,7 +232,7 @@ TEST(SetColor, AttributesOfTheProgramsColoursAndOfBlink) {
             console::set_color(c.foreground, c.background);
             console::print_text("x");
         });
-        EXPECT_EQ(cell(1, 1).attribute, c.attribute)
+        EXPECT_EQ(screen_cell(1, 1).attribute, c.attribute)
             << c.foreground.value_or(-99) << "," << c.background.value_or(-99);
     }
 }
@@ -360,7 +358,7 @@ TEST(Lifecycle, EachRunStartsFromAFreshRecord) {
     EXPECT_EQ(s.pending_error, 0);
     EXPECT_FALSE(s.stop_request.load());
     EXPECT_FALSE(s.text_cursor_shown);
-    EXPECT_EQ(cell(9, 9), (console::Cell{0, 7}));
+    EXPECT_EQ(screen_cell(9, 9), (console::Cell{0, 7}));
     EXPECT_EQ(second.exit_status(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_fixture.h"
 #include "tmux_session.h"
 
 namespace {
@@ -21,22 +22,6 @@ const std::string program = PROGRAM_BINARY_DIR "/ecore_design";
         if (!testing_support::tmux_available()) \
             GTEST_SKIP() << "no tmux";          \
     } while (false)
-
-struct ExpectedScreen {
-    std::vector<std::string> rows;     // 25 rows of 80 characters (UTF-8)
-    std::vector<std::string> colours;  // 25 rows of 80 attribute letters
-};
-
-ExpectedScreen read_fixture(const std::string& path) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + path);
-    ExpectedScreen screen;
-    std::string line;
-    for (int i = 0; i < 25 && std::getline(in, line); ++i) {
-        screen.rows.push_back(line.substr(1, line.size() - 2));
-    }
-    for (int i = 0; i < 25 && std::getline(in, line); ++i) screen.colours.push_back(line);
-    return screen;
-}
 
 // The palette colours a fixture letter stands for, as the terminal shows them.
 std::pair<int, int> colours_of_letter(char letter) {
@@ -52,15 +37,10 @@ std::pair<int, int> colours_of_letter(char letter) {
     }
 }
 
-void type_line(TmuxSession& pane, const std::string& text) {
-    pane.send_text(text);
-    pane.send_key("Enter");
-}
-
 // tmux leaves out the cells at the end of a row that were only erased (the
 // renderer blanks runs with an erase, not with spaces), and their colour with
 // them: those cells compare as blanks, and their colour is not checked.
-void expect_pane_shows(TmuxSession& pane, const ExpectedScreen& expected) {
+void expect_pane_shows(TmuxSession& pane, const testing_support::ScreenFixture& expected) {
     const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
     ASSERT_EQ(cells.size(), 25u);
     for (int row = 0; row < 25; ++row) {
@@ -70,7 +50,8 @@ void expect_pane_shows(TmuxSession& pane, const ExpectedScreen& expected) {
         text.append(80 - cells[row].size(), ' ');
         EXPECT_EQ(text, expected.rows[row]) << "row " << row + 1;
         for (std::size_t column = 0; column < cells[row].size(); ++column) {
-            const auto [foreground, background] = colours_of_letter(expected.colours[row][column]);
+            const auto [foreground, background] =
+                colours_of_letter(expected.attributes[row][column]);
             const auto& cell = cells[row][column];
             // A blank shows no foreground, and tmux keeps none for an erased cell.
             const bool blank = cell.character == " ";
@@ -99,20 +80,21 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});
     ASSERT_TRUE(pane.wait_for_text("(B) =?"));
-    type_line(pane, "220");
+    pane.type_line("220");
     ASSERT_TRUE(pane.wait_for_text("обмотке (B) =?"));
-    type_line(pane, "12");
+    pane.type_line("12");
     ASSERT_TRUE(pane.wait_for_text("(A) =?"));
-    type_line(pane, "1");
+    pane.type_line("1");
     ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
 
-    expect_pane_shows(pane, read_fixture("ecore_design/screens/example_220_12_1.txt"));
+    expect_pane_shows(
+        pane, testing_support::read_screen_fixture("ecore_design/screens/example_220_12_1.txt"));
     const TmuxSession::Cursor cursor = pane.cursor();
     EXPECT_EQ(cursor.x, 45);             // column 46: after "? "
     EXPECT_EQ(cursor.y, 18);             // row 19
     EXPECT_TRUE(pane.cursor_visible());  // shown while the line is edited
 
-    type_line(pane, "Y");
+    pane.type_line("Y");
     EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
     EXPECT_EQ(screen_without_dead_pane_notice(pane).find_first_not_of(" \n"), std::string::npos);
 }
@@ -121,7 +103,7 @@ TEST(EcoreDesignTerminal, ErrorStopExitsWithStatusOne) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});
     ASSERT_TRUE(pane.wait_for_text("(B) =?"));
-    type_line(pane, "1E39");
+    pane.type_line("1E39");
     EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(1));
     EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 6  at pgm-ctr: \\d+ ")));
 }

@@ -33,7 +33,7 @@ int run_typed(const std::string& keys) {
 }
 
 char32_t cell(int row, int column) {
-    return console::state().cells[row - 1][column - 1].character;
+    return testing_support::screen_cell(row, column).character;
 }
 
 int column_of(char32_t character, int row) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_fixture.h"
 #include "tmux_session.h"
 
 namespace {
@@ -14,31 +15,6 @@ namespace {
 using testing_support::TmuxSession;
 
 const char* const program = PROGRAM_BINARY_DIR "/ecore_from_iron";
-
-// A row without its trailing blanks: the terminal reports cleared cells at a row's
-// end as nothing.
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
-
-// The 25 text rows of a whole-screen fixture, without their '|' frames.
-std::vector<std::string> fixture_rows(const std::string& path) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + path);
-    std::vector<std::string> rows;
-    std::string line;
-    while (rows.size() < 25 && std::getline(in, line))
-        rows.push_back(line.substr(1, line.size() - 2));
-    return rows;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
 
 // The ends of the five prompts, which differ from each other.
 const char* const prompt_ends[] = {"(см) ...................?", "(см) ....................?",
@@ -49,8 +25,7 @@ void type_worked_example_core(TmuxSession& pane) {
     const char* const values[] = {"2", "3", "3", "220", "12"};
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(pane.wait_for_text(prompt_ends[i])) << prompt_ends[i];
-        pane.send_text(values[i]);
-        pane.send_key("Enter");
+        pane.type_line(values[i]);
     }
 }
 
@@ -74,19 +49,17 @@ TEST(EcoreFromIronTerminal, WorkedExampleEndToEnd) {
         EXPECT_EQ(imax_row[column - 1].background, 2);
     }
 
-    pane.send_text("1.5");
-    pane.send_key("Enter");
+    pane.type_line("1.5");
     ASSERT_TRUE(pane.wait_for_text("Y/N?"));
     const std::vector<std::string> want =
-        fixture_rows("ecore_from_iron/screens/worked_example.txt");
-    const std::vector<std::string> got = lines_of(pane.capture_text());
+        testing_support::fixture_rows_trimmed("ecore_from_iron/screens/worked_example.txt");
+    const std::vector<std::string> got = pane.screen_rows();
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t row = 0; row < want.size(); ++row) {
-        EXPECT_EQ(trimmed(got[row]), trimmed(want[row])) << "row " << row + 1;
+        EXPECT_EQ(got[row], want[row]) << "row " << row + 1;
     }
 
-    pane.send_text("y");
-    pane.send_key("Enter");
+    pane.type_line("y");
     EXPECT_EQ(pane.wait_for_exit(), 0);
 }
 
@@ -105,8 +78,7 @@ TEST(EcoreFromIronTerminal, ExitStatuses) {
         SCOPED_TRACE("error stop");
         TmuxSession pane({program});
         ASSERT_TRUE(pane.wait_for_text(prompt_ends[0]));
-        pane.send_text("1e39");
-        pane.send_key("Enter");
+        pane.type_line("1e39");
         EXPECT_EQ(pane.wait_for_exit(), 1);
         EXPECT_NE(pane.capture_text().find("Error 6  at pgm-ctr:"), std::string::npos);
     }

@@ -122,8 +122,7 @@ void act(ScriptedRun& run, const Ending& e) {
         case Act::nothing:
             break;
         case Act::line:
-            pane.send_text(e.act_text);
-            pane.send_key("Enter");
+            pane.type_line(e.act_text);
             break;
         case Act::key:
             pane.send_key(e.act_text);
@@ -148,8 +147,7 @@ TEST_P(EndingTest, LeavesTheTerminalAsFoundWithTheLastScreen) {
     ScriptedRun run(*e.program, e.input);
     TmuxSession& pane = run.pane();
     for (const std::string& line : e.lines) {
-        pane.send_text(line);
-        pane.send_key("Enter");
+        pane.type_line(line);
     }
     if (e.prompt) {
         ASSERT_TRUE(pane.wait_for_text(e.prompt)) << pane.capture_text();

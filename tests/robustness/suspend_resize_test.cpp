@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "screen_fixture.h"
 #include "tmux_session.h"
 #include "utf8.h"
 
@@ -35,35 +36,14 @@ const char* const shell_prompt = "shell$ ";
             GTEST_SKIP() << "no tmux";          \
     } while (false)
 
-std::vector<std::string> rows_of(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string row; std::getline(in, row);) {
-        row.erase(row.find_last_not_of(' ') + 1);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<std::string> screen_rows(TmuxSession& pane) {
-    return rows_of(pane.capture_text());
-}
-
-// A whole-screen fixture of ecore_design: 25 rows between bars, blanks trimmed.
+// A whole-screen fixture of ecore_design: 25 rows, blanks trimmed.
 std::vector<std::string> fixture_rows(const std::string& name) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/ecore_design/screens/" + name);
-    std::vector<std::string> rows;
-    for (std::string line; rows.size() < 25 && std::getline(in, line);) {
-        line = line.substr(1, line.size() - 2);
-        line.erase(line.find_last_not_of(' ') + 1);
-        rows.push_back(line);
-    }
-    return rows;
+    return testing_support::fixture_rows_trimmed("ecore_design/screens/" + name);
 }
 
 bool wait_for_rows(TmuxSession& pane, const std::vector<std::string>& rows) {
     for (int attempt = 0; attempt < 250; ++attempt) {
-        if (screen_rows(pane) == rows)
+        if (pane.screen_rows() == rows)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -73,18 +53,13 @@ bool wait_for_rows(TmuxSession& pane, const std::vector<std::string>& rows) {
 // The shell waits for a command: the cursor stands right after its prompt.
 bool wait_for_shell(TmuxSession& pane) {
     for (int attempt = 0; attempt < 250; ++attempt) {
-        const std::vector<std::string> rows = screen_rows(pane);
+        const std::vector<std::string> rows = pane.screen_rows();
         const TmuxSession::Cursor cursor = pane.cursor();
         if (cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$"))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
-}
-
-void type_line(TmuxSession& pane, const std::string& text) {
-    pane.send_text(text);
-    pane.send_key("Enter");
 }
 
 // The modes of the pane's terminal as the program in it has set them.
@@ -136,42 +111,42 @@ TEST(Suspend, CtrlZThenFgCarriesOnWhereTheDialogueWas) {
     TmuxSession pane({"env", std::string("PS1=") + shell_prompt, "sh", "-i", "-s", "--",
                       ecore_design, records.path()});
     ASSERT_TRUE(pane.wait_for_text(shell_prompt));
-    type_line(pane, R"(stty -a > "$2/before"; "$1")");
+    pane.type_line(R"(stty -a > "$2/before"; "$1")");
     ASSERT_TRUE(pane.wait_for_text(first_prompt));
-    type_line(pane, "220");
+    pane.type_line("220");
     pane.send_text("1");
     ASSERT_TRUE(pane.wait_for_text("=? 1"));
-    const std::vector<std::string> before = screen_rows(pane);
+    const std::vector<std::string> before = pane.screen_rows();
     const TmuxSession::Cursor cursor = pane.cursor();
 
     pane.send_key("C-z");
     ASSERT_TRUE(pane.wait_for_text(shell_prompt)) << pane.capture_text();
     const std::string command = R"(stty -a > "$2/suspended"; echo "suspended-$?")";
-    type_line(pane, command);
+    pane.type_line(command);
     ASSERT_TRUE(pane.wait_for_text("suspended-0")) << pane.capture_text();
     EXPECT_NE(pane.capture_text().find(command), std::string::npos) << "typing is echoed again";
     EXPECT_EQ(read_file(records.path() + "/suspended"), read_file(records.path() + "/before"));
     EXPECT_TRUE(pane.cursor_visible());
     EXPECT_EQ(pane.display("#{wrap_flag}"), "1");
 
-    type_line(pane, "fg");
+    pane.type_line("fg");
     ASSERT_TRUE(wait_for_rows(pane, before)) << pane.capture_text();
     EXPECT_EQ(pane.cursor().x, cursor.x);
     EXPECT_EQ(pane.cursor().y, cursor.y);
     EXPECT_TRUE(pane.cursor_visible());
     EXPECT_TRUE(raw(pane_modes(pane)));
 
-    type_line(pane, "2");  // the line is now "12"
+    pane.type_line("2");  // the line is now "12"
     ASSERT_TRUE(pane.wait_for_text("(A) =?"));
-    type_line(pane, "1");
+    pane.type_line("1");
     ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
-    EXPECT_EQ(screen_rows(pane), fixture_rows("example_220_12_1.txt"));
-    type_line(pane, "Y");
+    EXPECT_EQ(pane.screen_rows(), fixture_rows("example_220_12_1.txt"));
+    pane.type_line("Y");
     ASSERT_TRUE(pane.wait_for_text(shell_prompt));
-    type_line(pane, R"(echo "status-$?"; stty -a > "$2/after")");
+    pane.type_line(R"(echo "status-$?"; stty -a > "$2/after")");
     ASSERT_TRUE(pane.wait_for_text("status-0")) << pane.capture_text();
     EXPECT_EQ(read_file(records.path() + "/after"), read_file(records.path() + "/before"));
-    type_line(pane, "exit");
+    pane.type_line("exit");
     EXPECT_TRUE(pane.wait_for_exit().has_value());
 }
 
@@ -184,27 +159,27 @@ TEST(Suspend, StopFromOutsideThenFgRepaintsAndTakesTheTerminalAgain) {
                       "--noprofile", "-i", "-s", "--", ecore_design, records.path()});
     ASSERT_TRUE(pane.wait_for_text(shell_prompt));
     // The inner shell records its pid and then becomes the program.
-    type_line(pane, R"(sh -c 'echo $$ > "$0/pid"; exec "$1"' "$2" "$1")");
+    pane.type_line(R"(sh -c 'echo $$ > "$0/pid"; exec "$1"' "$2" "$1")");
     ASSERT_TRUE(pane.wait_for_text(first_prompt));
     pane.send_text("22");
     ASSERT_TRUE(pane.wait_for_text("=? 22"));
-    const std::vector<std::string> before = screen_rows(pane);
+    const std::vector<std::string> before = pane.screen_rows();
     const pid_t pid = std::atoi(read_file(records.path() + "/pid").c_str());
     ASSERT_GT(pid, 0);
 
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     ASSERT_TRUE(pane.wait_for_text("Stopped")) << pane.capture_text();
     ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
-    type_line(pane, "fg");
+    pane.type_line("fg");
     ASSERT_TRUE(wait_for_rows(pane, before)) << pane.capture_text();
     EXPECT_TRUE(raw(pane_modes(pane)));
 
     pane.send_key("BSpace");  // edits the line kept from before the stop: "2"
-    type_line(pane, "20");
+    pane.type_line("20");
     ASSERT_TRUE(pane.wait_for_text(second_prompt)) << pane.capture_text();
     pane.send_key("C-c");
     ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
-    type_line(pane, "exit");
+    pane.type_line("exit");
     EXPECT_TRUE(pane.wait_for_exit().has_value());
 }
 
@@ -226,7 +201,7 @@ TEST(Resize, TooSmallShowsTheNoticeAndTheScreenComesBackWhole) {
     ASSERT_TRUE(pane.wait_for_text(first_prompt));
     pane.send_text("22");
     ASSERT_TRUE(pane.wait_for_text("=? 22"));
-    std::vector<std::string> expected = screen_rows(pane);
+    std::vector<std::string> expected = pane.screen_rows();
     const TmuxSession::Cursor cursor = pane.cursor();
 
     ASSERT_TRUE(pane.resize(60, 20));

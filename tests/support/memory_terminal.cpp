@@ -121,6 +121,10 @@ int run_program(MemoryTerminal& terminal, const std::function<void()>& program) 
     }
 }
 
+const console::Cell& screen_cell(int row, int column) {
+    return console::state().cells[row - 1][column - 1];
+}
+
 std::string screen_row(int row) {
     std::u32string text;
     for (const console::Cell& cell : console::state().cells[row - 1]) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "screen_model.h"
 
 namespace testing_support {
 
@@ -72,6 +73,8 @@ int run_program(MemoryTerminal& terminal, const std::function<void()>& program);
 
 // The console's screen as text: 25 lines of 80 characters (UTF-8), '\n' after each.
 std::string screen_text();
+// The cell at row 1..25, column 1..80 of the console's screen.
+const console::Cell& screen_cell(int row, int column);
 // One line of the screen, trailing blanks removed (row 1..25).
 std::string screen_row(int row);
 // The attribute of every cell: 25 lines of 80 letters (see screen_fixture.h).

@@ -53,6 +53,30 @@ static std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+ScreenFixture read_screen_fixture(std::string_view path) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + std::string(path));
+    ScreenFixture fixture;
+    std::string line;
+    while (fixture.rows.size() < 25 && std::getline(in, line)) {
+        fixture.rows.push_back(line.substr(1, line.size() - 2));
+    }
+    while (fixture.attributes.size() < 25 && std::getline(in, line)) {
+        fixture.attributes.push_back(line);
+    }
+    return fixture;
+}
+
+std::string without_trailing_blanks(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+std::vector<std::string> fixture_rows_trimmed(std::string_view path) {
+    std::vector<std::string> rows = read_screen_fixture(path).rows;
+    for (std::string& row : rows) row = without_trailing_blanks(row);
+    return rows;
+}
+
 void expect_screen(std::string_view path) {
     const std::string full = std::string(TEST_SOURCE_DIR) + "/" + std::string(path);
     const std::string actual = screen_fixture();

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -20,6 +21,20 @@ char attribute_letter(unsigned attribute);
 
 // The current console screen in fixture form.
 std::string screen_fixture();
+
+// A fixture file read back: its 25 text rows (80 characters, without the '|'
+// frames) and its 25 rows of attribute letters.
+struct ScreenFixture {
+    std::vector<std::string> rows;
+    std::vector<std::string> attributes;
+};
+ScreenFixture read_screen_fixture(std::string_view path);
+
+// The same rows without their trailing blanks, as a terminal reports a row whose
+// end was only erased.
+std::vector<std::string> fixture_rows_trimmed(std::string_view path);
+
+std::string without_trailing_blanks(std::string row);
 
 // Compares the console screen with the fixture file `path` (relative to tests/).
 // On a mismatch the actual screen is written next to it as `<path>.actual` and a

@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "screen_fixture.h"
 
 extern char** environ;
 
@@ -265,6 +268,11 @@ void TmuxSession::send_key(std::string_view key) {
     tmux({"send-keys", "-t", session_name, std::string(key)});
 }
 
+void TmuxSession::type_line(std::string_view text) {
+    send_text(text);
+    send_key("Enter");
+}
+
 bool TmuxSession::wait_for_text(std::string_view needle, std::chrono::milliseconds timeout) {
     return poll_until([&] { return capture_text().find(needle) != std::string::npos; }, timeout);
 }
@@ -275,6 +283,13 @@ bool TmuxSession::wait_for_match(const std::regex& pattern, std::chrono::millise
 
 std::string TmuxSession::capture_text() {
     return tmux({"capture-pane", "-t", session_name, "-p", "-N"});
+}
+
+std::vector<std::string> TmuxSession::screen_rows() {
+    std::vector<std::string> rows;
+    std::istringstream text(capture_text());
+    for (std::string row; std::getline(text, row);) rows.push_back(without_trailing_blanks(row));
+    return rows;
 }
 
 std::string TmuxSession::capture_with_escapes() {

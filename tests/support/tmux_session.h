@@ -52,6 +52,8 @@ class TmuxSession {
     void send_text(std::string_view text);
     // Presses one named key in tmux's notation: "Enter", "C-c", "Escape", "BSpace".
     void send_key(std::string_view key);
+    // Types `text` and presses Enter.
+    void type_line(std::string_view text);
 
     // Polls the pane's text until it contains `needle` (or matches `pattern`);
     // false when `timeout` passes first.
@@ -62,6 +64,9 @@ class TmuxSession {
 
     // The pane's text, one line per row, trailing blanks kept.
     std::string capture_text();
+    // The pane's rows without their trailing blanks (erased cells at a row's end
+    // are not reported by tmux anyway).
+    std::vector<std::string> screen_rows();
     // The same with the SGR colour sequences tmux reports (capture-pane -e).
     std::string capture_with_escapes();
 

@@ -8,39 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "screen_fixture.h"
 #include "tmux_session.h"
 
 namespace {
 
 using testing_support::PaneCell;
 using testing_support::TmuxSession;
-
-// The 25 text rows of a whole-screen fixture, trailing blanks removed.
-std::vector<std::string> fixture_rows(const std::string& path) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/" + path);
-    std::vector<std::string> rows;
-    std::string line;
-    while (rows.size() < 25 && std::getline(in, line)) {
-        std::string row = line.substr(1, line.size() - 2);  // between the '|'
-        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
-    }
-    return rows;
-}
-
-std::vector<std::string> pane_rows(TmuxSession& pane) {
-    std::istringstream text(pane.capture_text());
-    std::vector<std::string> rows;
-    std::string line;
-    while (std::getline(text, line)) {
-        rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-    }
-    return rows;
-}
-
-void type_line(TmuxSession& pane, const std::string& text) {
-    pane.send_text(text);
-    pane.send_key("Enter");
-}
 
 // Black on light grey for the results, black on red for the prompt (palette numbers).
 void expect_colours(const PaneCell& cell, int foreground, int background, const char* where) {
@@ -54,18 +28,18 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
     TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
 
     ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
-    type_line(pane, "230");
+    pane.type_line("230");
     ASSERT_TRUE(pane.wait_for_text("(B) ....=?"));
-    type_line(pane, "9");
+    pane.type_line("9");
     ASSERT_TRUE(pane.wait_for_text("(A) ...........=?"));
-    type_line(pane, "0.8");
+    pane.type_line("0.8");
     ASSERT_TRUE(pane.wait_for_text("360)?"));
-    type_line(pane, "340");
+    pane.type_line("340");
     ASSERT_TRUE(pane.wait_for_text("Y/N?"));
 
     const std::vector<std::string> expected =
-        fixture_rows("toroid_design/screens/example_class1.txt");
-    const std::vector<std::string> shown = pane_rows(pane);
+        testing_support::fixture_rows_trimmed("toroid_design/screens/example_class1.txt");
+    const std::vector<std::string> shown = pane.screen_rows();
     ASSERT_EQ(expected.size(), 25u);
     ASSERT_GE(shown.size(), 25u);
     for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], expected[row]) << "row " << row + 1;
@@ -84,10 +58,10 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
     EXPECT_EQ(pane.cursor().y, 22);
     EXPECT_EQ(pane.cursor().x, 44);
 
-    type_line(pane, "Y");
+    pane.type_line("Y");
     EXPECT_EQ(pane.wait_for_exit(), 0);
     // tmux reports the ended command in a line of its own; everything else is blank.
-    for (const std::string& row : pane_rows(pane)) {
+    for (const std::string& row : pane.screen_rows()) {
         if (row.rfind("Pane is dead", 0) != 0) {
             EXPECT_EQ(row, "");
         }
@@ -100,7 +74,7 @@ TEST(ToroidDesignTerminal, ZeroCurrentEndsWithTheErrorReportAndStatusOne) {
     TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
 
     ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
-    for (const char* value : {"220", "15", "0", "310"}) type_line(pane, value);
+    for (const char* value : {"220", "15", "0", "310"}) pane.type_line(value);
     EXPECT_EQ(pane.wait_for_exit(), 1);
     EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 11  at pgm-ctr: \\d+ ")))
         << pane.capture_text();
