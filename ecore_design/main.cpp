@@ -1,5 +1,5 @@
 #include "ecore_design.h"
-#include "posix_terminal.h"
+#include "real_terminal.h"
 
 int main() {
     console::run_on_real_terminal(ecore_design);

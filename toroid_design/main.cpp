@@ -1,4 +1,4 @@
-#include "posix_terminal.h"
+#include "real_terminal.h"
 #include "toroid_design.h"
 
 int main() {

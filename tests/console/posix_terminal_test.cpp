@@ -1,7 +1,7 @@
 // The real-terminal platform, run in a child process on a pseudo-terminal: the
 // bytes it sends, the terminal modes while it runs and after it ends, keys,
 // Ctrl+C, SIGTERM and a crash.
-#include "posix_terminal.h"
+#include "real_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

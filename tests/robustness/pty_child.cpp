@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "posix_terminal.h"
+#include "real_terminal.h"
 
 namespace robustness {
 

@@ -1,5 +1,3 @@
-#include "posix_terminal.h"
-
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
@@ -18,6 +16,7 @@
 #include <thread>
 
 #include "console.h"
+#include "real_terminal.h"
 #include "state.h"
 
 namespace console {
