@@ -30,7 +30,7 @@ constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прерва�
 void check_counting(Single before, Single after,
                     console::SourceLocation where = console::SourceLocation::current()) {
     if (console::Extended(before) == console::Extended(after)) {
-        console::stop_with_error(6, static_cast<int>(where.line()));
+        console::stop_with_error(console::ErrorCode::overflow, console::place_number(where));
     }
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <version>
+
+#include "attribute.h"
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif
@@ -46,15 +48,25 @@ class SourceLocation {
 };
 #endif
 
-// The colour byte of a cell: foreground 0..15 in bits 0-3, background 0..7 in bits
-// 4-6, blink in bit 7; colour numbers of the IBM PC text palette.
-using Attribute = std::uint8_t;
+// The place number of an error report: the statement's source line.
+constexpr int place_number(const SourceLocation& where) {
+    return static_cast<int>(where.line());
+}
+
+// The codes of the error report. The first fault of a statement is the one
+// reported; `none` means no fault is pending.
+enum class ErrorCode : int {
+    none = 0,
+    invalid_operation = 5,  // also a console argument out of range
+    overflow = 6,
+    division_by_zero = 11,  // 0/0 and inf/inf included
+};
 
 class Single;
 
 // An 80-bit value inside an expression. Each operation rounds once to the 64-bit
 // significand (to nearest, ties to even) and records the first fault of the
-// statement (5 invalid, 6 overflow, 11 division by zero) for `check_arithmetic`.
+// statement (an `ErrorCode`) for `check_arithmetic`.
 //
 // Operands enter exactly: a `Single` widened, a whole literal as it is, a literal
 // with a fraction as its binary64 value (so `x * 1.3` uses double(1.3), never
@@ -142,8 +154,9 @@ Extended whole_part(Extended v);
 void check_arithmetic(SourceLocation where = SourceLocation::current());
 
 // Writes "Error <code> at pgm-ctr:<place>" on a fresh row in light grey on black
-// and ends the process (exit status 1).
-[[noreturn]] void stop_with_error(int code, int place);
+// and ends the process (exit status 1). A fault already pending is reported
+// instead of `code`: it is the cause, this call only where it surfaced.
+[[noreturn]] void stop_with_error(ErrorCode code, int place);
 
 // ---- Number text --------------------------------------------------------------------
 

@@ -6,6 +6,8 @@
 // does with flag reads, and it matches what the x87 flags for finite operands.
 // Operands that are already a NaN or an infinity only arise after a recorded
 // fault, so operations on them record nothing new (the first fault wins anyway).
+#include "arithmetic.h"
+
 #include <fpu_control.h>
 
 #include <cfenv>
@@ -18,17 +20,13 @@ namespace console {
 
 namespace {
 
-constexpr int kInvalid = 5;
-constexpr int kOverflow = 6;
-constexpr int kDivisionByZero = 11;
-
 // Round to nearest, 64-bit significand, every exception masked (037Fh): faults
 // are found by inspection, so a trap must never fire. Bit 6 reads as one.
-constexpr fpu_control_t kAlwaysSetBit = 0x0040;
-constexpr fpu_control_t kControlWord = _FPU_EXTENDED | _FPU_RC_NEAREST | _FPU_MASK_IM |
+constexpr fpu_control_t always_set_bit = 0x0040;
+constexpr fpu_control_t control_word = _FPU_EXTENDED | _FPU_RC_NEAREST | _FPU_MASK_IM |
                                        _FPU_MASK_DM | _FPU_MASK_ZM | _FPU_MASK_OM | _FPU_MASK_UM |
-                                       _FPU_MASK_PM | kAlwaysSetBit;
-static_assert(kControlWord == 0x037F);
+                                       _FPU_MASK_PM | always_set_bit;
+static_assert(control_word == 0x037F);
 
 long double quiet_nan() {
     return std::numeric_limits<long double>::quiet_NaN();
@@ -44,15 +42,15 @@ bool is_finite(long double v) {
 // Records the fault an operation on a and b met, judged from its result r.
 void judge_result(long double a, long double b, long double r) {
     if (is_nan(r) && !is_nan(a) && !is_nan(b))
-        record_fault(kInvalid);
+        record_fault(ErrorCode::invalid_operation);
     else if (std::isinf(r) && is_finite(a) && is_finite(b))
-        record_fault(kOverflow);
+        record_fault(ErrorCode::overflow);
 }
 
 // A comparison is an invalid operation when either side is a NaN.
 void judge_comparison(long double a, long double b) {
     if (is_nan(a) || is_nan(b))
-        record_fault(kInvalid);
+        record_fault(ErrorCode::invalid_operation);
 }
 
 bool is_whole(long double v) {
@@ -80,7 +78,7 @@ Extended power_by_logarithm(long double magnitude, Extended y) {
     const Extended exponent = y * Extended::from_raw(std::log2(magnitude));
     const long double r = std::exp2(exponent.raw());
     if (std::isinf(r) && is_finite(exponent.raw()))
-        record_fault(kOverflow);
+        record_fault(ErrorCode::overflow);
     return Extended::from_raw(r);
 }
 
@@ -88,7 +86,7 @@ Extended power_by_logarithm(long double magnitude, Extended y) {
 Extended power_of_negative_base(long double x, Extended y) {
     const long double two_to_64 = 18446744073709551616.0L;
     if (!is_whole(y.raw()) || std::fabs(y.raw()) >= two_to_64) {
-        record_fault(kInvalid);
+        record_fault(ErrorCode::invalid_operation);
         return Extended::from_raw(quiet_nan());
     }
     const auto whole = static_cast<unsigned long long>(std::fabs(y.raw()));
@@ -99,14 +97,23 @@ Extended power_of_negative_base(long double x, Extended y) {
 }  // namespace
 
 void establish_arithmetic_settings() {
-    fpu_control_t word = kControlWord;
+    fpu_control_t word = control_word;
     _FPU_SETCW(word);
     std::fesetround(FE_TONEAREST);
 }
 
-void record_fault(int code) {
-    if (state().pending_error == 0)
-        state().pending_error = code;
+void record_fault(ErrorCode code) {
+    ConsoleState& s = state();
+    if (s.pending_error == ErrorCode::none)
+        s.pending_error = code;
+}
+
+ErrorCode pending_fault() {
+    return state().pending_error;
+}
+
+void clear_pending_fault() {
+    state().pending_error = ErrorCode::none;
 }
 
 Extended operator+(Extended a, Extended b) {
@@ -133,9 +140,9 @@ Extended operator/(Extended a, Extended b) {
     if (is_nan(a.raw()) || is_nan(b.raw()))
         return Extended::from_raw(r);
     if (b.raw() == 0 || is_nan(r))
-        record_fault(kDivisionByZero);
+        record_fault(ErrorCode::division_by_zero);
     else if (std::isinf(r) && is_finite(a.raw()) && is_finite(b.raw()))
-        record_fault(kOverflow);
+        record_fault(ErrorCode::overflow);
     return Extended::from_raw(r);
 }
 
@@ -179,13 +186,13 @@ Single& Single::operator=(Extended value) {
     const long double source = value.raw();
     value_ = static_cast<float>(source);
     if (std::isinf(value_) && is_finite(source))
-        record_fault(kOverflow);
+        record_fault(ErrorCode::overflow);
     return *this;
 }
 
 Extended square_root(Extended x) {
     if (x.raw() < 0) {
-        record_fault(kInvalid);
+        record_fault(ErrorCode::invalid_operation);
         return Extended::from_raw(quiet_nan());
     }
     return Extended::from_raw(std::sqrt(x.raw()));

@@ -21,7 +21,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform.h"
+#include "console_time.h"
 
 namespace console {
 

@@ -30,6 +30,8 @@ void receive_input() {
             s.keys.advance(s.platform->now());
             break;
         case InputStatus::end_of_input:
+            // A hang-up comes with its SIGHUP, whose status is the one to end with.
+            act_on_terminal_events();
             request_stop();
             break;
         case InputStatus::woken:
@@ -80,7 +82,7 @@ void append_character(char c) {
 void edit_line() {
     ConsoleState& s = state();
     s.line_buffer.clear();
-    s.text_cursor_shown = true;
+    s.screen.text_cursor_shown = true;
     for (;;) {
         const Key key = wait_for_key();
         switch (key.kind) {
@@ -95,7 +97,7 @@ void edit_line() {
                 while (!s.line_buffer.empty()) erase_last_character();
                 break;
             case KeyKind::enter:
-                s.text_cursor_shown = false;
+                s.screen.text_cursor_shown = false;
                 return;
             case KeyKind::stop:
             case KeyKind::ignored:

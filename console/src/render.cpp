@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "state.h"
 #include "utf8.h"
 
 namespace console {
@@ -18,8 +17,8 @@ constexpr char space = ' ';
 // Shown instead of the screen while the terminal is smaller than the screen.
 constexpr std::u32string_view size_notice = U"Окно должно быть не меньше 80×25";
 
-// Autowrap off, default colours, cursor home, whole terminal erased.
-constexpr std::string_view clear_terminal = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// Cursor home, whole terminal erased.
+constexpr std::string_view erase_terminal = "\x1b[H\x1b[2J";
 
 std::string control(const std::string& parameters, char final_byte) {
     return "\x1b[" + parameters + final_byte;
@@ -90,25 +89,26 @@ bool needs_paint(const Cell& model, const Cell& shown) {
 
 void Renderer::begin(std::string& out) {
     invalidate();
-    out += "\x1b[?7l\x1b[?25l";
+    modes_.set(TerminalMode::autowrap_off, out);
+    modes_.set(TerminalMode::cursor_hidden, out);
     cursor_visible_ = false;
     cursor_visibility_known_ = true;
 }
 
-void Renderer::render(const ConsoleState& s, std::string& out) {
+void Renderer::render(const Screen& screen, std::string& out) {
     if (terminal_too_small()) {
         show_size_notice(out);
         return;
     }
     if (repaint_pending_)
         start_afresh(out);
-    for (int row = 1; row <= screen_rows; ++row) paint_row(s.cells[row - 1], row, out);
-    place_text_cursor(s, out);
+    for (int row = 1; row <= screen_rows; ++row) paint_row(screen.cells[row - 1], row, out);
+    place_text_cursor(screen, out);
 }
 
-void Renderer::finish(const ConsoleState& s, std::string& out) {
-    move_cursor(s.cursor_row, s.cursor_column, out);
-    out += "\x1b[0m\x1b[?25h\x1b[?7h";
+void Renderer::finish(const Screen& screen, std::string& out) {
+    move_cursor(screen.cursor_row, screen.cursor_column, out);
+    modes_.restore(out);
     attribute_ = -1;
     cursor_visible_ = true;
     cursor_visibility_known_ = true;
@@ -127,9 +127,13 @@ void Renderer::repaint_all() {
     notice_shown_ = false;
 }
 
-void Renderer::set_terminal_size(int columns, int rows) {
-    terminal_columns_ = columns;
-    terminal_rows_ = rows;
+void Renderer::set_terminal_size(TerminalSize size) {
+    terminal_columns_ = size.columns;
+    terminal_rows_ = size.rows;
+}
+
+std::string Renderer::restore_bytes() const {
+    return modes_.restore_bytes();
 }
 
 bool Renderer::terminal_too_small() const {
@@ -141,7 +145,9 @@ bool Renderer::terminal_too_small() const {
 // painted again.
 void Renderer::start_afresh(std::string& out) {
     invalidate();
-    out += clear_terminal;
+    modes_.set(TerminalMode::autowrap_off, out);
+    modes_.reset(TerminalMode::colours, out);
+    out += erase_terminal;
     cursor_row_ = 1;
     cursor_column_ = 1;
     attribute_ = -1;  // the terminal default, which need not be light grey on black
@@ -162,7 +168,7 @@ void Renderer::show_size_notice(std::string& out) {
     const int row = 1 + (terminal_rows_ - 1) / 2;
     out += absolute_move(row, column);
     for (char32_t c : text) append_utf8(out, c);
-    out += "\x1b[?25l";
+    modes_.set(TerminalMode::cursor_hidden, out);
     // The terminal's cursor, colours and cells no longer match the model.
     invalidate();
     repaint_pending_ = true;
@@ -265,6 +271,7 @@ void Renderer::move_cursor(int row, int column, std::string& out) {
 void Renderer::set_attribute(Attribute attribute, std::string& out) {
     if (attribute == attribute_)
         return;
+    modes_.set(TerminalMode::colours, out);
     out += full_sgr(attribute);
     attribute_ = attribute;
 }
@@ -276,13 +283,17 @@ int Renderer::next_to_paint(const Row& model, int row, int from) const {
     return column;
 }
 
-void Renderer::place_text_cursor(const ConsoleState& s, std::string& out) {
-    const bool wanted = s.text_cursor_shown;
+void Renderer::place_text_cursor(const Screen& screen, std::string& out) {
+    const bool wanted = screen.text_cursor_shown;
     if (wanted)
-        move_cursor(s.cursor_row, s.cursor_column, out);
+        move_cursor(screen.cursor_row, screen.cursor_column, out);
     if (cursor_visibility_known_ && cursor_visible_ == wanted)
         return;
-    out += wanted ? "\x1b[?25h" : "\x1b[?25l";
+    if (wanted) {
+        modes_.reset(TerminalMode::cursor_hidden, out);
+    } else {
+        modes_.set(TerminalMode::cursor_hidden, out);
+    }
     cursor_visible_ = wanted;
     cursor_visibility_known_ = true;
 }

@@ -6,21 +6,24 @@
 #include <string>
 
 #include "screen_model.h"
+#include "terminal_events.h"
+#include "terminal_modes.h"
 
 namespace console {
-
-struct ConsoleState;
 
 class Renderer {
   public:
     // Bytes sent once at start: autowrap off, cursor hidden. Nothing is cleared.
     void begin(std::string& out);
-    // Bytes that bring the terminal to the model: changed cells, the cursor
+    // Bytes that bring the terminal to the screen: changed cells, the cursor
     // position when the text cursor is shown, and the cursor's visibility.
-    void render(const ConsoleState& s, std::string& out);
-    // Bytes sent at the end: cursor at the console's cursor, colours reset,
-    // cursor shown, autowrap on.
-    void finish(const ConsoleState& s, std::string& out);
+    void render(const Screen& screen, std::string& out);
+    // Bytes sent at the end or before a suspension: the cursor at the screen's
+    // cursor, then every mode the renderer set put back. A second call sends
+    // only the cursor move, if any.
+    void finish(const Screen& screen, std::string& out);
+    // What finish would send to put the modes back, for an ending without it.
+    std::string restore_bytes() const;
     // The terminal lost its contents (resume, resize): repaint every written cell.
     void invalidate();
     // The terminal lost its contents and its modes (resumed after a suspension,
@@ -30,7 +33,7 @@ class Renderer {
     // The terminal's size in cells, 0 where it is not known. While it is known to
     // be smaller than 80x25, render shows only a centred notice asking for a
     // bigger window; once it is big enough the whole screen comes back.
-    void set_terminal_size(int columns, int rows);
+    void set_terminal_size(TerminalSize size);
 
   private:
     using Row = std::array<Cell, screen_columns>;
@@ -42,11 +45,12 @@ class Renderer {
     void move_cursor(int row, int column, std::string& out);
     void set_attribute(Attribute attribute, std::string& out);
     int next_to_paint(const Row& model, int row, int from) const;
-    void place_text_cursor(const ConsoleState& s, std::string& out);
+    void place_text_cursor(const Screen& screen, std::string& out);
     bool terminal_too_small() const;
     void start_afresh(std::string& out);
     void show_size_notice(std::string& out);
 
+    TerminalModes modes_;
     ScreenGrid shown_{};  // character 0: the terminal's contents there are unknown
     bool cursor_visible_ = true;
     bool cursor_visibility_known_ = false;

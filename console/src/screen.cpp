@@ -16,8 +16,8 @@ constexpr Cell blank_cell(Attribute attribute) {
 // Rows 2..24 move up one row, row 24 becomes blank; row 25 is left alone.
 void scroll_up() {
     ConsoleState& s = state();
-    for (int row = 1; row < scrolling_rows; ++row) s.cells[row - 1] = s.cells[row];
-    s.cells[scrolling_rows - 1].fill(blank_cell(s.attribute));
+    for (int row = 1; row < scrolling_rows; ++row) s.screen.cells[row - 1] = s.screen.cells[row];
+    s.screen.cells[scrolling_rows - 1].fill(blank_cell(s.screen.attribute));
 }
 
 // Ranges are checked as unsigned 16-bit numbers, so negative values fail too.
@@ -26,16 +26,12 @@ bool within(std::int16_t value, unsigned low, unsigned high) {
     return unsigned_value >= low && unsigned_value <= high;
 }
 
-int place_of(const SourceLocation& where) {
-    return static_cast<int>(where.line());
-}
-
 // A text that would not end at or before column 80 starts on the next row.
 void write_fitted(std::string_view text) {
     const std::u32string characters = decode_utf8(text);
     if (characters.empty())
         return;
-    const std::size_t used = static_cast<std::size_t>(state().cursor_column - 1);
+    const std::size_t used = static_cast<std::size_t>(state().screen.cursor_column - 1);
     if (used + characters.size() > static_cast<std::size_t>(screen_columns))
         line_end();
     for (char32_t c : characters) write_character(c);
@@ -45,30 +41,31 @@ void write_fitted(std::string_view text) {
 
 void write_character(char32_t character) {
     ConsoleState& s = state();
-    s.cells[s.cursor_row - 1][s.cursor_column - 1] = Cell{character, s.attribute};
-    ++s.cursor_column;
-    if (s.cursor_column > screen_columns)
+    s.screen.cells[s.screen.cursor_row - 1][s.screen.cursor_column - 1] =
+        Cell{character, s.screen.attribute};
+    ++s.screen.cursor_column;
+    if (s.screen.cursor_column > screen_columns)
         line_end();
 }
 
 void line_end() {
     ConsoleState& s = state();
-    s.cursor_column = 1;
-    if (s.cursor_row < scrolling_rows) {
-        ++s.cursor_row;
+    s.screen.cursor_column = 1;
+    if (s.screen.cursor_row < scrolling_rows) {
+        ++s.screen.cursor_row;
         return;
     }
     scroll_up();
-    s.cursor_row = scrolling_rows;
+    s.screen.cursor_row = scrolling_rows;
 }
 
 void move_cursor_back() {
     ConsoleState& s = state();
-    if (s.cursor_column > 1) {
-        --s.cursor_column;
-    } else if (s.cursor_row > 1) {
-        --s.cursor_row;
-        s.cursor_column = screen_columns;
+    if (s.screen.cursor_column > 1) {
+        --s.screen.cursor_column;
+    } else if (s.screen.cursor_row > 1) {
+        --s.screen.cursor_row;
+        s.screen.cursor_column = screen_columns;
     }
 }
 
@@ -88,22 +85,22 @@ void end_if_stop_requested() {
 
 void cls() {
     ConsoleState& s = state();
-    for (auto& row : s.cells) row.fill(blank_cell(s.attribute));
-    s.cursor_row = 1;
-    s.cursor_column = 1;
+    for (auto& row : s.screen.cells) row.fill(blank_cell(s.screen.attribute));
+    s.screen.cursor_row = 1;
+    s.screen.cursor_column = 1;
 }
 
 void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
             SourceLocation where) {
     if (row && !within(*row, 1, screen_rows))
-        stop_with_error(5, place_of(where));
+        stop_with_error(ErrorCode::invalid_operation, place_number(where));
     if (column && !within(*column, 1, screen_columns))
-        stop_with_error(5, place_of(where));
+        stop_with_error(ErrorCode::invalid_operation, place_number(where));
     ConsoleState& s = state();
     if (row)
-        s.cursor_row = *row;
+        s.screen.cursor_row = *row;
     if (column)
-        s.cursor_column = *column;
+        s.screen.cursor_column = *column;
 }
 
 void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background,
@@ -111,16 +108,17 @@ void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_
     ConsoleState& s = state();
     if (foreground) {
         if (!within(*foreground, 0, 31))
-            stop_with_error(5, place_of(where));
+            stop_with_error(ErrorCode::invalid_operation, place_number(where));
         const unsigned value = static_cast<unsigned>(*foreground);
         const unsigned blink = value >= 16 ? 0x80u : 0u;
-        s.attribute = static_cast<Attribute>((s.attribute & 0x70u) | blink | (value & 0x0Fu));
+        s.screen.attribute =
+            static_cast<Attribute>((s.screen.attribute & 0x70u) | blink | (value & 0x0Fu));
     }
     if (background) {
         if (!within(*background, 0, 15))
-            stop_with_error(5, place_of(where));
+            stop_with_error(ErrorCode::invalid_operation, place_number(where));
         const unsigned bits = (static_cast<unsigned>(*background) & 0x07u) << 4;
-        s.attribute = static_cast<Attribute>((s.attribute & 0x8Fu) | bits);
+        s.screen.attribute = static_cast<Attribute>((s.screen.attribute & 0x8Fu) | bits);
     }
 }
 
@@ -136,7 +134,7 @@ void print_newline() {
 void print_number(Extended value, SourceLocation where) {
     end_if_stop_requested();
     if (!std::isfinite(value.raw()))
-        stop_with_error(6, place_of(where));
+        stop_with_error(ErrorCode::overflow, place_number(where));
     write_fitted(free_format_text(value));
 }
 

@@ -1,9 +1,11 @@
-// The cell grid of the 80x25 screen.
+// The 80x25 screen as a value: its cells, the cursor, the current attribute and
+// whether the text cursor is shown. The console's operations change it; the
+// renderer paints it and reads nothing else.
 #pragma once
 
 #include <array>
 
-#include "console.h"
+#include "attribute.h"
 
 namespace console {
 
@@ -21,5 +23,16 @@ struct Cell {
 
 // cells[row - 1][column - 1]
 using ScreenGrid = std::array<std::array<Cell, screen_columns>, screen_rows>;
+
+struct Screen {
+    ScreenGrid cells{};
+    int cursor_row = 1;     // 1..25
+    int cursor_column = 1;  // 1..80, never beyond
+    Attribute attribute = 7;
+    bool text_cursor_shown = false;
+
+    const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+    Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
+};
 
 }  // namespace console

@@ -57,17 +57,22 @@ void TonePlayer::beep(Platform& platform) {
 }
 
 void TonePlayer::wait_until_idle(Platform& platform) {
+    platform.sleep_until(wait_until_all_started());
+}
+
+Time TonePlayer::wait_until_all_started() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.empty(); });
-    const Time end = last_end_;
-    lock.unlock();
-    platform.sleep_until(end);
+    return last_end_;
+}
+
+void TonePlayer::wait_for_starts_before(Time t) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this, t] { return waiting_.empty() || waiting_.front() >= t; });
 }
 
 void TonePlayer::pause_until(Platform& platform, Time t) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this, t] { return waiting_.empty() || waiting_.front() >= t; });
-    lock.unlock();
+    wait_for_starts_before(t);
     platform.sleep_until(t);
 }
 
@@ -146,12 +151,14 @@ void beep() {
 
 void beep_times(std::int16_t count, SourceLocation where) {
     if (count < 0)
-        stop_with_error(5, static_cast<int>(where.line()));
+        stop_with_error(ErrorCode::invalid_operation, place_number(where));
     ConsoleState& s = state();
     for (int i = 0; i < count; ++i) {
         beep();
         flush_output();
-        s.tones.pause_until(*s.platform, eighth_tick_after(s.platform->now()));
+        const Time pause_end = eighth_tick_after(s.platform->now());
+        s.tones.wait_for_starts_before(pause_end);
+        pause_until(pause_end);
     }
 }
 

@@ -21,6 +21,10 @@ class TonePlayer {
     void beep(Platform& platform);
     // Returns when every queued tone has sounded its full length.
     void wait_until_idle(Platform& platform);
+    // Returns once every queued tone has started, with the time the last ends.
+    Time wait_until_all_started();
+    // Returns once every tone due to start before `t` has started.
+    void wait_for_starts_before(Time t);
     // Returns at `t`, once every tone due to start before `t` has started. On a
     // clock that only moves when someone sleeps, this keeps every tone's start on
     // its schedule.

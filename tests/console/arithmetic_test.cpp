@@ -1,5 +1,7 @@
 // The numeric model: operation faults, the rounding store into Single, exact
 // comparisons, square_root, power, whole_part and the arithmetic settings.
+#include "arithmetic.h"
+
 #include <fpu_control.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "console.h"
-#include "state.h"
 
 namespace {
 
@@ -85,10 +86,10 @@ static_assert(!tests_as_condition<Single> && !tests_as_condition<Extended>);
 
 class Arithmetic : public testing::Test {
   protected:
-    void SetUp() override { console::state().pending_error = 0; }
+    void SetUp() override { console::clear_pending_fault(); }
 
-    static int pending() { return console::state().pending_error; }
-    static void clear() { console::state().pending_error = 0; }
+    static int pending() { return static_cast<int>(console::pending_fault()); }
+    static void clear() { console::clear_pending_fault(); }
 };
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "arithmetic.h"
 #include "console.h"
 #include "memory_terminal.h"
 #include "state.h"
 
 namespace {
+
+using console::ErrorCode;
 
 using testing_support::MemoryTerminal;
 using testing_support::run_program;
@@ -23,8 +26,8 @@ void expect_report_at(int row, const std::string& report) {
         EXPECT_EQ(screen_cell(row, column).attribute, 7) << "column " << column;
     }
     EXPECT_EQ(screen_cell(row, length).character, U' ');
-    EXPECT_EQ(console::state().cursor_row, row);
-    EXPECT_EQ(console::state().cursor_column, length + 1);
+    EXPECT_EQ(console::state().screen.cursor_row, row);
+    EXPECT_EQ(console::state().screen.cursor_column, length + 1);
 }
 
 // The report always starts in column 1 of a fresh row, scrolling from row 24
@@ -51,7 +54,7 @@ TEST(ErrorStop, ReportOnAFreshRowInLightGreyOnBlack) {
             console::locate(c.row, 1);
             console::print_text("before");
             console::locate(c.row, c.column);
-            console::stop_with_error(5, 123);
+            console::stop_with_error(ErrorCode::invalid_operation, 123);
         });
         EXPECT_EQ(status, 1);
         expect_report_at(c.report_row, "Error 5  at pgm-ctr: 123 ");
@@ -67,14 +70,14 @@ TEST(ErrorStop, ReportOnAFreshRowInLightGreyOnBlack) {
 TEST(ErrorStop, PendingArithmeticFaultIsReportedInsteadOfTheConsoleCode) {
     // clang-format off
     const struct {
-        int pending;
-        int code;
+        ErrorCode pending;
+        ErrorCode code;
         const char* report;
     } cases[] = {
-        {0,  5, "Error 5  at pgm-ctr: 77 "},
-        {11, 5, "Error 11  at pgm-ctr: 77 "},
-        {6,  5, "Error 6  at pgm-ctr: 77 "},
-        {5,  6, "Error 5  at pgm-ctr: 77 "},
+        {ErrorCode::none,              ErrorCode::invalid_operation, "Error 5  at pgm-ctr: 77 "},
+        {ErrorCode::division_by_zero,  ErrorCode::invalid_operation, "Error 11  at pgm-ctr: 77 "},
+        {ErrorCode::overflow,          ErrorCode::invalid_operation, "Error 6  at pgm-ctr: 77 "},
+        {ErrorCode::invalid_operation, ErrorCode::overflow,          "Error 5  at pgm-ctr: 77 "},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -82,7 +85,7 @@ TEST(ErrorStop, PendingArithmeticFaultIsReportedInsteadOfTheConsoleCode) {
         MemoryTerminal terminal;
         run_program(terminal, [&] {
             console::cls();
-            if (c.pending != 0)
+            if (c.pending != ErrorCode::none)
                 console::record_fault(c.pending);
             console::stop_with_error(c.code, 77);
         });
@@ -95,7 +98,7 @@ TEST(ErrorStop, ConsoleRangeErrorDuringAPendingFaultReportsTheFault) {
     unsigned place = 0;
     run_program(terminal, [&] {
         console::cls();
-        console::record_fault(11);
+        console::record_fault(ErrorCode::division_by_zero);
         const auto here = console::SourceLocation::current();
         place = here.line();
         console::locate(26, 1, here);
@@ -140,7 +143,7 @@ TEST(ErrorStop, ReportIsWrittenEvenWithAStopRequestPending) {
     const int status = run_program(terminal, [] {
         console::cls();
         console::request_stop();
-        console::stop_with_error(5, 9);
+        console::stop_with_error(ErrorCode::invalid_operation, 9);
     });
     EXPECT_EQ(status, 1);
     expect_report_at(2, "Error 5  at pgm-ctr: 9 ");
@@ -158,7 +161,7 @@ TEST(ProcessEnd, QueuedTonesFinishAndTheScreenIsSent) {
             console::beep();
             console::beep();
             if (failure)
-                console::stop_with_error(5, 1);
+                console::stop_with_error(ErrorCode::invalid_operation, 1);
             console::print_text("bye");
             console::end_program();
         });

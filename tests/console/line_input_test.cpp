@@ -33,7 +33,7 @@ class WatchedTerminal : public MemoryTerminal {
     console::InputStatus read_input(std::string& out,
                                     std::optional<console::Duration> timeout) override {
         const console::ConsoleState& s = console::state();
-        waits.push_back({s.text_cursor_shown, s.cursor_row, s.cursor_column});
+        waits.push_back({s.screen.text_cursor_shown, s.screen.cursor_row, s.screen.cursor_column});
         return MemoryTerminal::read_input(out, timeout);
     }
     std::vector<Wait> waits;
@@ -141,8 +141,8 @@ TEST(LineInput, PromptTypedLineAndLineEndOnTheScreen) {
     EXPECT_EQ(screen_row(1), "Напряжение? 220");
     EXPECT_EQ(screen_row(2), "next");
     EXPECT_EQ(console::state().line_buffer, "220");
-    EXPECT_EQ(console::state().cells[0][14].attribute, 0x70);
-    EXPECT_FALSE(console::state().text_cursor_shown);
+    EXPECT_EQ(console::state().screen.cells[0][14].attribute, 0x70);
+    EXPECT_FALSE(console::state().screen.text_cursor_shown);
     // The cursor is shown at each wait for a key, where the next character goes.
     ASSERT_GE(terminal.waits.size(), 2u);
     EXPECT_EQ(terminal.waits[0], (Wait{true, 1, 13}));
@@ -180,7 +180,7 @@ TEST(LineInput, LongPromptWrapsAndTypedCharactersFollow) {
     });
     EXPECT_EQ(screen_row(1), prompt + "? 012345678");
     EXPECT_EQ(screen_row(2), "9");
-    EXPECT_EQ(console::state().cursor_row, 3);
+    EXPECT_EQ(console::state().screen.cursor_row, 3);
 
     MemoryTerminal late;
     late.type("y\r");
@@ -205,7 +205,7 @@ TEST(LineEditor, HoldsAt255CharactersAndTakesKeysAgainAfterBackspace) {
     EXPECT_EQ(text, std::string(254, 'a') + "b");
     // "? " and 255 characters fill rows 1-3 and 17 columns of row 4.
     EXPECT_EQ(screen_row(4), std::string(16, 'a') + "b");
-    EXPECT_EQ(console::state().cursor_row, 5);
+    EXPECT_EQ(console::state().screen.cursor_row, 5);
 }
 
 // Backspace follows the text back across a wrap, one cell at a time.

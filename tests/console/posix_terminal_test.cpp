@@ -1,8 +1,6 @@
 // The real-terminal platform, run in a child process on a pseudo-terminal: the
 // bytes it sends, the terminal modes while it runs and after it ends, keys,
 // Ctrl+C, SIGTERM and a crash.
-#include "real_terminal.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,10 +17,21 @@
 #include <string>
 
 #include "console.h"
+#include "real_terminal.h"
 
 namespace {
 
-const std::string finish_bytes = "\x1b[0m\x1b[?25h\x1b[?7h";
+// The bytes leave autowrap on, the cursor shown and the colours reset: each
+// mode's last change is its reset, and the output ends with the restore.
+bool ends_with_modes_restored(const std::string& out) {
+    const auto after = [&](std::string_view reset, std::string_view set) {
+        const std::size_t last_reset = out.rfind(reset);
+        return last_reset != std::string::npos &&
+               (out.rfind(set) == std::string::npos || out.rfind(set) < last_reset);
+    };
+    return out.ends_with("\x1b[?7h") && after("\x1b[?7h", "\x1b[?7l") &&
+           after("\x1b[?25h", "\x1b[?25l") && after("\x1b[0m", "\x1b[0;");
+}
 const std::string cursor_shown = "\x1b[?25h";
 
 struct ChildRun {
@@ -158,7 +167,7 @@ TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
     };
     for (const char* bytes : expected) EXPECT_NE(out.find(bytes), std::string::npos) << bytes;
     EXPECT_LT(out.find("\x1b[?25l"), out.find("Imax"));
-    EXPECT_TRUE(out.ends_with(finish_bytes));
+    EXPECT_TRUE(ends_with_modes_restored(out));
     EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the terminal is never cleared";
     expect_modes_restored(run);
@@ -200,7 +209,7 @@ TEST(PosixTerminal, PromptEndsByAnswerStopKeyOrSignal) {
         EXPECT_EQ(exit_status(run), c.status);
         EXPECT_EQ(run.output.find("ответ да") != std::string::npos, c.answered);
         EXPECT_EQ(run.output.find("ответ нет"), std::string::npos);
-        EXPECT_TRUE(run.output.ends_with(finish_bytes));
+        EXPECT_TRUE(ends_with_modes_restored(run.output));
         expect_modes_restored(run);
 
         // While the prompt waited: keys one by one, unechoed, CR as typed,
@@ -218,7 +227,7 @@ TEST(PosixTerminal, KeysFromAPipeWork) {
     const ChildRun run = run_in_pty(ask_then_answer, nullptr, true);
     EXPECT_EQ(exit_status(run), 0);
     EXPECT_NE(run.output.find("ответ да"), std::string::npos);
-    EXPECT_TRUE(run.output.ends_with(finish_bytes));
+    EXPECT_TRUE(ends_with_modes_restored(run.output));
 }
 
 void crash_after_a_tone() {
@@ -236,7 +245,7 @@ TEST(PosixTerminal, CrashRestoresTheTerminal) {
     EXPECT_EQ(exit_status(run), -SIGABRT);
     EXPECT_NE(run.output.find("перед сбоем"), std::string::npos);
     EXPECT_NE(run.output.find('\a'), std::string::npos) << "a pty has no console tone: the bell";
-    EXPECT_TRUE(run.output.ends_with(finish_bytes)) << "restore bytes after the last screen";
+    EXPECT_TRUE(ends_with_modes_restored(run.output)) << "restore bytes after the last screen";
     expect_modes_restored(run);
 }
 

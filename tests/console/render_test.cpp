@@ -20,8 +20,8 @@ namespace {
 
 using console::Attribute;
 using console::Cell;
-using console::ConsoleState;
 using console::Renderer;
+using console::Screen;
 
 constexpr char32_t untouched = U'#';
 constexpr int default_colours = 0x100;  // after SGR 0: no palette attribute
@@ -223,7 +223,7 @@ class EmulatedTerminal {
 
 // Every written model cell is on the terminal with its colours; every unwritten
 // cell, and everything beyond 25 x 80, is as the terminal had it.
-void expect_terminal_shows(const EmulatedTerminal& terminal, const ConsoleState& s) {
+void expect_terminal_shows(const EmulatedTerminal& terminal, const Screen& s) {
     EXPECT_TRUE(terminal.faults().empty()) << terminal.faults().front();
     int mismatches = 0;
     for (int row = 1; row <= terminal.rows(); ++row) {
@@ -249,23 +249,23 @@ void expect_terminal_shows(const EmulatedTerminal& terminal, const ConsoleState&
     }
 }
 
-std::unique_ptr<ConsoleState> fresh_state() {
-    return std::make_unique<ConsoleState>();
+std::unique_ptr<Screen> fresh_screen() {
+    return std::make_unique<Screen>();
 }
 
-void write(ConsoleState& s, int row, int column, std::string_view text, Attribute attribute) {
+void write(Screen& s, int row, int column, std::string_view text, Attribute attribute) {
     for (char32_t c : console::decode_utf8(text))
         s.cells[row - 1][column++ - 1] = Cell{c, attribute};
 }
 
-void fill_row(ConsoleState& s, int row, Attribute attribute) {
+void fill_row(Screen& s, int row, Attribute attribute) {
     s.cells[row - 1].fill(Cell{U' ', attribute});
 }
 
 // A results screen as the programs draw it: cleared in black on light grey, a
 // title, dotted Russian labels with numbers, a green line, a red prompt, the
 // footer in row 25 reaching column 80.
-void draw_results_screen(ConsoleState& s) {
+void draw_results_screen(Screen& s) {
     for (int row = 1; row <= console::screen_rows; ++row) fill_row(s, row, 0x70);
     write(s, 1, 20, "РАСЧЁТ СЕТЕВОГО ТРАНСФОРМАТОРА", 0x70);
     write(s, 3, 1, "Напряжение первичной обмотки, В.......= 220", 0x70);
@@ -277,7 +277,7 @@ void draw_results_screen(ConsoleState& s) {
     write(s, 25, 39, "Расчёт трансформатора на Ш-образном железе", 0x70);
 }
 
-std::size_t shown_text_bytes(const ConsoleState& s) {
+std::size_t shown_text_bytes(const Screen& s) {
     std::size_t bytes = 0;
     for (const auto& row : s.cells)
         for (const Cell& cell : row)
@@ -303,7 +303,7 @@ TEST(Render, ColoursFollowTheIbmPalette) {
         {0xCD, "\x1b[0;95;41;5m"},  // blinking light magenta on red
     };
     for (const Case& c : cases) {
-        auto s = fresh_state();
+        auto s = fresh_screen();
         Renderer renderer;
         std::string out;
         renderer.begin(out);
@@ -315,7 +315,7 @@ TEST(Render, ColoursFollowTheIbmPalette) {
 }
 
 TEST(Render, BeginAndFinishSetAndRestoreTheModes) {
-    auto s = fresh_state();
+    auto s = fresh_screen();
     Renderer renderer;
     std::string out;
     renderer.begin(out);
@@ -324,7 +324,19 @@ TEST(Render, BeginAndFinishSetAndRestoreTheModes) {
     s->cursor_row = 12;
     s->cursor_column = 34;
     renderer.finish(*s, out);
-    EXPECT_EQ(out, "\x1b[12;34H\x1b[0m\x1b[?25h\x1b[?7h");
+    EXPECT_EQ(out, "\x1b[12;34H\x1b[?25h\x1b[?7h") << "no colours were set: none to reset";
+    out.clear();
+    renderer.finish(*s, out);
+    EXPECT_EQ(out, "") << "a second finish has nothing left to restore";
+
+    // Colours set and the cursor shown: only what is set is put back.
+    s->at(1, 1) = Cell{U'x', 0x70};
+    s->text_cursor_shown = true;
+    renderer.begin(out);
+    renderer.render(*s, out);
+    out.clear();
+    renderer.finish(*s, out);
+    EXPECT_EQ(out, "\x1b[0m\x1b[?7h");
 }
 
 // The whole screen reaches the terminal, at its place, without wrapping or
@@ -336,7 +348,7 @@ TEST(Render, ResultsScreenArrivesWholeOnAnyTerminalSize) {
     };
     for (Size size : {Size{25, 80}, Size{30, 100}}) {
         SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
-        auto s = fresh_state();
+        auto s = fresh_screen();
         draw_results_screen(*s);
         ASSERT_EQ(s->cells[24][79].character, U'е');
         Renderer renderer;
@@ -363,7 +375,7 @@ TEST(Render, ResultsScreenArrivesWholeOnAnyTerminalSize) {
 }
 
 TEST(Render, FullScreenCostsLittleMoreThanItsText) {
-    auto s = fresh_state();
+    auto s = fresh_screen();
     draw_results_screen(*s);
     Renderer renderer;
     std::string out;
@@ -373,7 +385,7 @@ TEST(Render, FullScreenCostsLittleMoreThanItsText) {
 }
 
 TEST(Render, LongBlankRunsAreErasedShortOnesWritten) {
-    auto s = fresh_state();
+    auto s = fresh_screen();
     fill_row(*s, 4, 0x70);
     write(*s, 6, 1, "a b", 0x70);
     Renderer renderer;
@@ -387,7 +399,7 @@ TEST(Render, LongBlankRunsAreErasedShortOnesWritten) {
 // Cells the program never wrote keep whatever the terminal showed, even between
 // written cells of one row and after invalidate().
 TEST(Render, UnwrittenCellsAreNeverPainted) {
-    auto s = fresh_state();
+    auto s = fresh_screen();
     write(*s, 2, 1, "ab", 0x07);
     write(*s, 2, 5, "cd", 0x07);  // columns 3-4 unwritten
     write(*s, 25, 79, "ef", 0x70);
@@ -418,7 +430,7 @@ TEST(Render, UnwrittenCellsAreNeverPainted) {
 }
 
 TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
-    auto s = fresh_state();
+    auto s = fresh_screen();
     Renderer renderer;
     std::string out;
     renderer.begin(out);
@@ -457,7 +469,7 @@ TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
         std::mt19937 random(12345);
         const char32_t alphabet[] = {U' ', U' ', U' ', U'a', U'Z', U'.', U'=', U'Ш', U'ё', U'Я'};
         const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
-        auto s = fresh_state();
+        auto s = fresh_screen();
         Renderer renderer;
         EmulatedTerminal terminal(26, columns);
         std::string out;
@@ -517,7 +529,7 @@ TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
     const std::string out = memory.output();
     EmulatedTerminal terminal(27, 90);
     terminal.feed(out);
-    const ConsoleState& s = console::state();
+    const Screen& s = console::state().screen;
     expect_terminal_shows(terminal, s);
     EXPECT_EQ(s.cells[0][0].character, U'С') << "the first lines scrolled away";
     EXPECT_TRUE(out.starts_with("\x1b[?7l\x1b[?25l")) << "modes set before anything is painted";

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "arithmetic.h"
 #include "console.h"
 #include "memory_terminal.h"
 #include "screen_fixture.h"
@@ -22,8 +23,8 @@ using testing_support::screen_cell;
 using testing_support::screen_row;
 
 void expect_cursor(int row, int column) {
-    EXPECT_EQ(console::state().cursor_row, row);
-    EXPECT_EQ(console::state().cursor_column, column);
+    EXPECT_EQ(console::state().screen.cursor_row, row);
+    EXPECT_EQ(console::state().screen.cursor_column, column);
 }
 
 struct FitCase {
@@ -243,7 +244,7 @@ TEST(SetColor, ForegroundBelowBlinkClearsTheBlinkBitAndKeepsTheBackground) {
         console::set_color(17, 1);
         console::set_color(2, std::nullopt);
     });
-    EXPECT_EQ(console::state().attribute, 0x12);
+    EXPECT_EQ(console::state().screen.attribute, 0x12);
 }
 
 TEST(SetColor, OutOfRangeStopsWithCode5) {
@@ -335,7 +336,7 @@ TEST(StopRequest, ActedOnAtTheNextPrintBeforeItWrites) {
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(went_on);
         expect_cursor(3, 1);
-        EXPECT_EQ(console::state().attribute, 0x20);
+        EXPECT_EQ(console::state().screen.attribute, 0x20);
         EXPECT_EQ(screen_row(3), "");
         EXPECT_FALSE(console::state().stop_request.load());
     }
@@ -347,17 +348,17 @@ TEST(Lifecycle, EachRunStartsFromAFreshRecord) {
         console::set_color(0, 2);
         console::cls();
         console::locate(9, 9);
-        console::record_fault(11);
+        console::record_fault(console::ErrorCode::division_by_zero);
         console::request_stop();
     });
     MemoryTerminal second;
     run_program(second, [] {});
     const console::ConsoleState& s = console::state();
-    EXPECT_EQ(s.attribute, 7);
+    EXPECT_EQ(s.screen.attribute, 7);
     expect_cursor(1, 1);
-    EXPECT_EQ(s.pending_error, 0);
+    EXPECT_EQ(s.pending_error, console::ErrorCode::none);
     EXPECT_FALSE(s.stop_request.load());
-    EXPECT_FALSE(s.text_cursor_shown);
+    EXPECT_FALSE(s.screen.text_cursor_shown);
     EXPECT_EQ(screen_cell(9, 9), (console::Cell{0, 7}));
     EXPECT_EQ(second.exit_status(), 0);
 }

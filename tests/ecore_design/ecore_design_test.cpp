@@ -95,7 +95,7 @@ std::string error_fixture(const std::string& path, int place) {
 }
 
 char32_t cell(int row, int column) {
-    return console::state().cells[row - 1][column - 1].character;
+    return console::state().screen.cells[row - 1][column - 1].character;
 }
 
 TEST(EcoreDesignDialogue, StartScreenWaitsAtTheFirstPrompt) {
@@ -148,7 +148,7 @@ TEST(EcoreDesignDialogue, ManyReasksScrollAboveTheFooter) {
     }
     EXPECT_TRUE(testing_support::screen_row(23).ends_with("0(B)? -1"));
     EXPECT_TRUE(testing_support::screen_row(24).ends_with("0(B)?"));
-    EXPECT_EQ(console::state().cursor_row, 24);
+    EXPECT_EQ(console::state().screen.cursor_row, 24);
 }
 
 // The load current typed, then either its re-ask prompt or the results' exit prompt.
@@ -167,7 +167,7 @@ TEST(EcoreDesignDialogue, OnlyValuesAboveZeroAreAccepted) {
         run_with_keys(terminal, std::string("220\r12\r") + c.typed + "\r");
         if (c.reasked) {
             EXPECT_TRUE(testing_support::screen_row(7).ends_with("0(A)?"));
-            EXPECT_EQ(console::state().cursor_row, 7);
+            EXPECT_EQ(console::state().screen.cursor_row, 7);
         } else {
             EXPECT_TRUE(testing_support::screen_row(19).ends_with("Y/N ?"));
         }

@@ -191,7 +191,7 @@ TEST(EcoreFromIron, WindingBeyondTheSingleCounterStopsWithOverflow) {
     MemoryTerminal terminal;
     EXPECT_EQ(run_typed(".001\r.001\r3\r220\r12\r1e-14\r", terminal), 1);
     EXPECT_EQ(screen_row(16), "Error 6  at pgm-ctr: " + std::to_string(line));
-    EXPECT_EQ(console::state().cells[15][0].attribute, 0x07);
+    EXPECT_EQ(console::state().screen.cells[15][0].attribute, 0x07);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ void check_invariants() {
         if (c < 32 || c > 126)
             std::abort();
     }
-    if (s.cursor_row < 1 || s.cursor_row > 25)
+    if (s.screen.cursor_row < 1 || s.screen.cursor_row > 25)
         std::abort();
-    if (s.cursor_column < 1 || s.cursor_column > 80)
+    if (s.screen.cursor_column < 1 || s.screen.cursor_column > 80)
         std::abort();
 }
 

@@ -1,20 +1,106 @@
 #include "memory_terminal.h"
 
+#include <utility>
+
 #include "state.h"
 #include "utf8.h"
 
 namespace testing_support {
 
-MemoryTerminal& MemoryTerminal::type(std::string_view bytes, Duration delay) {
+MemoryTerminal::MemoryTerminal(int columns, int rows) {
+    pending_.size = console::TerminalSize{columns, rows};
+}
+
+MemoryTerminal& MemoryTerminal::add(Event event) {
     std::lock_guard lock(mutex_);
-    script_.push_back({delay, std::string(bytes), false});
+    script_.push_back(std::move(event));
     return *this;
 }
 
+MemoryTerminal& MemoryTerminal::type(std::string_view bytes, Duration delay) {
+    return add({delay, std::string(bytes), false, {}});
+}
+
 MemoryTerminal& MemoryTerminal::press_stop(Duration delay) {
+    return add({delay, {}, true, {}});
+}
+
+MemoryTerminal& MemoryTerminal::resize(int columns, int rows, Duration delay) {
+    console::TerminalEvents events;
+    events.size = console::TerminalSize{columns, rows};
+    events.contents_lost = true;
+    return add({delay, {}, false, events});
+}
+
+MemoryTerminal& MemoryTerminal::press_suspend(Duration delay) {
+    console::TerminalEvents events;
+    events.suspend_requested = true;
+    return add({delay, {}, false, events});
+}
+
+MemoryTerminal& MemoryTerminal::continue_after_stop(Duration delay) {
+    console::TerminalEvents events;
+    events.contents_lost = true;
+    return add({delay, {}, false, events});
+}
+
+MemoryTerminal& MemoryTerminal::send_signal(int signal_number, Duration delay) {
+    console::TerminalEvents events;
+    events.ending_signal = signal_number;
+    return add({delay, {}, false, events});
+}
+
+std::vector<std::size_t> MemoryTerminal::suspensions() const {
     std::lock_guard lock(mutex_);
-    script_.push_back({delay, {}, true});
-    return *this;
+    return suspensions_;
+}
+
+std::string MemoryTerminal::restore_bytes() const {
+    std::lock_guard lock(mutex_);
+    return restore_bytes_;
+}
+
+void MemoryTerminal::keep_restore_bytes(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    restore_bytes_ = bytes;
+}
+
+// Reports merge as a real terminal's flags do: the newest size wins.
+bool MemoryTerminal::take_report(Duration within) {
+    if (script_.empty() || !script_.front().terminal.any() || script_.front().delay > within)
+        return false;
+    const Event& next = script_.front();
+    now_ += next.delay;
+    const console::TerminalEvents& report = next.terminal;
+    if (report.ending_signal != 0)
+        pending_.ending_signal = report.ending_signal;
+    pending_.suspend_requested |= report.suspend_requested;
+    pending_.contents_lost |= report.contents_lost;
+    if (report.size)
+        pending_.size = report.size;
+    script_.pop_front();
+    return true;
+}
+
+console::TerminalEvents MemoryTerminal::take_events() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(pending_, console::TerminalEvents{});
+}
+
+void MemoryTerminal::suspend() {
+    std::lock_guard lock(mutex_);
+    suspensions_.push_back(output_.size());
+}
+
+bool MemoryTerminal::wait_until(Time t) {
+    std::lock_guard lock(mutex_);
+    if (pending_.any())
+        return false;
+    if (take_report(t > now_ ? t - now_ : Duration::zero()))
+        return false;
+    if (t > now_)
+        now_ = t;
+    return true;
 }
 
 std::string MemoryTerminal::output() const {
@@ -53,6 +139,8 @@ console::InputStatus MemoryTerminal::read_input(std::string& out, std::optional<
     {
         std::lock_guard lock(mutex_);
         ++key_waits_;
+        if (pending_.any() || take_report(timeout.value_or(Duration::max())))
+            return console::InputStatus::woken;
         if (script_.empty())
             return console::InputStatus::end_of_input;
         Event& next = script_.front();
@@ -122,12 +210,12 @@ int run_program(MemoryTerminal& terminal, const std::function<void()>& program) 
 }
 
 const console::Cell& screen_cell(int row, int column) {
-    return console::state().cells[row - 1][column - 1];
+    return console::state().screen.at(row, column);
 }
 
 std::string screen_row(int row) {
     std::u32string text;
-    for (const console::Cell& cell : console::state().cells[row - 1]) {
+    for (const console::Cell& cell : console::state().screen.cells[row - 1]) {
         text += cell.character == 0 ? U' ' : cell.character;
     }
     while (!text.empty() && text.back() == U' ') text.pop_back();
@@ -136,7 +224,7 @@ std::string screen_row(int row) {
 
 std::string screen_text() {
     std::string out;
-    for (const auto& row : console::state().cells) {
+    for (const auto& row : console::state().screen.cells) {
         for (const console::Cell& cell : row) {
             console::append_utf8(out, cell.character == 0 ? U' ' : cell.character);
         }

@@ -31,7 +31,16 @@ class MemoryTerminal : public console::Platform {
     MemoryTerminal& type(std::string_view bytes, Duration delay = 0ms);
     // The stop key (Ctrl+C) pressed while the console waits for keys.
     MemoryTerminal& press_stop(Duration delay = 0ms);
+    // What the terminal reports besides keys, seen by a key wait or a pause.
+    MemoryTerminal& resize(int columns, int rows, Duration delay = 0ms);
+    MemoryTerminal& press_suspend(Duration delay = 0ms);        // Ctrl+Z
+    MemoryTerminal& continue_after_stop(Duration delay = 0ms);  // SIGCONT after a stop
+    MemoryTerminal& send_signal(int signal_number, Duration delay = 0ms);
     // Nothing more after the script: input reaches end of file (a closed pipe).
+
+    // A terminal of a known size from the start (unknown by default).
+    MemoryTerminal() = default;
+    explicit MemoryTerminal(int columns, int rows);
 
     // What happened.
     std::string output() const;                    // every byte written, in order
@@ -39,15 +48,22 @@ class MemoryTerminal : public console::Platform {
     std::vector<Time> tone_starts() const;         // fake time of each tone started
     int key_waits() const;                         // read_input calls
     std::optional<int> exit_status() const;
+    // The output's length at each suspension: what had reached the terminal.
+    std::vector<std::size_t> suspensions() const;
+    std::string restore_bytes() const;  // as the console gave them last
 
     // console::Platform
     void write_output(std::string_view bytes) override;
+    void keep_restore_bytes(std::string_view bytes) override;
     console::InputStatus read_input(std::string& out, std::optional<Duration> timeout) override;
     void discard_input() override;
     Time now() override;
     void sleep_until(Time t) override;
+    bool wait_until(Time t) override;
     void sound_tone() override;
     void silence_tone() override;
+    console::TerminalEvents take_events() override;
+    void suspend() override;
     [[noreturn]] void exit_process(int status) override;
 
   private:
@@ -55,7 +71,12 @@ class MemoryTerminal : public console::Platform {
         Duration delay;
         std::string bytes;
         bool stop = false;
+        console::TerminalEvents terminal;  // reported rather than typed
     };
+    MemoryTerminal& add(Event event);
+    // Takes the script's next terminal report if it is due within `within`.
+    bool take_report(Duration within);
+
     mutable std::mutex mutex_;
     std::deque<Event> script_;
     std::string output_;
@@ -65,6 +86,9 @@ class MemoryTerminal : public console::Platform {
     int silenced_ = 0;
     Time now_{};
     std::optional<int> exit_status_;
+    console::TerminalEvents pending_;
+    std::vector<std::size_t> suspensions_;
+    std::string restore_bytes_;
 };
 
 // Starts a fresh console on `terminal`, runs `program` until the process ends

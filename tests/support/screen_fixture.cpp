@@ -27,7 +27,7 @@ char attribute_letter(unsigned attribute) {
 
 std::string screen_attributes() {
     std::string out;
-    for (const auto& row : console::state().cells) {
+    for (const auto& row : console::state().screen.cells) {
         for (const console::Cell& cell : row) out += attribute_letter(cell.attribute);
         out += '\n';
     }
@@ -41,7 +41,8 @@ std::string screen_fixture() {
     while (std::getline(rows, line)) out += "|" + line + "|\n";
     out += screen_attributes();
     const console::ConsoleState& s = console::state();
-    out += "cursor " + std::to_string(s.cursor_row) + " " + std::to_string(s.cursor_column) + "\n";
+    out += "cursor " + std::to_string(s.screen.cursor_row) + " " +
+           std::to_string(s.screen.cursor_column) + "\n";
     return out;
 }
 

@@ -26,7 +26,7 @@ void type_keys(MemoryTerminal& terminal, const std::string& keys) {
 // UTF-8 bytes of the visible (non-blank) characters on the console's screen.
 std::size_t visible_bytes() {
     std::string text;
-    for (const auto& row : console::state().cells) {
+    for (const auto& row : console::state().screen.cells) {
         for (const console::Cell& cell : row) {
             if (cell.character != 0 && cell.character != U' ')
                 console::append_utf8(text, cell.character);

@@ -1,0 +1,28 @@
+// What a terminal reports besides keys: its size, a stop and continue, a signal.
+#pragma once
+
+#include <optional>
+
+namespace console {
+
+// The terminal's size in cells; 0 where it is not known.
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+    bool operator==(const TerminalSize&) const = default;
+};
+
+// What happened at the terminal since the console last asked.
+struct TerminalEvents {
+    int ending_signal = 0;             // a signal that ends the process (status 128 + n); 0: none
+    bool suspend_requested = false;    // Ctrl+Z: leave the terminal as found, then suspend()
+    bool contents_lost = false;        // continued after a stop: contents and modes may be gone
+    std::optional<TerminalSize> size;  // the size, when it is new or may have changed
+    bool failed = false;               // the terminal can no longer be used: end with status 1
+
+    bool any() const {
+        return ending_signal != 0 || suspend_requested || contents_lost || size || failed;
+    }
+};
+
+}  // namespace console

@@ -1,0 +1,50 @@
+// The terminal modes the console changes, each named once with the sequences
+// that set and reset it. Setting a mode records its undo; restoring runs the
+// recorded undos, and a second run sends nothing.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Declared outermost first: restoring resets them in the reverse order, so an
+// outer mode (one that changes what the others apply to) is reset last.
+enum class TerminalMode {
+    autowrap_off,   // the model, not the terminal, decides where lines end
+    cursor_hidden,  // shown only while the editor waits for keys
+    colours,        // any colours other than the terminal's defaults
+};
+
+inline constexpr std::size_t terminal_mode_count = 3;
+
+struct ModeSequences {
+    std::string_view set;    // empty where the setter writes its own bytes (colours)
+    std::string_view reset;  // brings the terminal back to how it is found
+};
+
+ModeSequences sequences_of(TerminalMode mode);
+
+class TerminalModes {
+  public:
+    // Appends the mode's set sequence and records its undo.
+    void set(TerminalMode mode, std::string& out);
+    // Appends the mode's reset sequence and drops its undo.
+    void reset(TerminalMode mode, std::string& out);
+    bool is_set(TerminalMode mode) const;
+
+    // Appends the reset of every recorded mode, innermost first, and forgets
+    // them: running it again appends nothing.
+    void restore(std::string& out);
+    // What restore would append, the list kept.
+    std::string restore_bytes() const;
+    // The terminal lost its modes by itself (a reset behind the console's back).
+    void forget();
+
+  private:
+    std::bitset<terminal_mode_count> recorded_;
+};
+
+}  // namespace console
