@@ -96,10 +96,13 @@ bool MemoryTerminal::wait_until(Time t) {
     std::lock_guard lock(mutex_);
     if (pending_.any())
         return false;
-    if (take_report(t > now_ ? t - now_ : Duration::zero()))
+    const Duration waited = t > now_ ? t - now_ : Duration::zero();
+    if (take_report(waited))
         return false;
-    if (t > now_)
-        now_ = t;
+    // A report further on comes that much sooner.
+    if (!script_.empty() && script_.front().terminal.any())
+        script_.front().delay -= waited;
+    now_ += waited;
     return true;
 }
 

@@ -1,0 +1,180 @@
+// What the console does with what a terminal reports besides keys: a window too
+// small and back, a continue after a stop, Ctrl+Z, an ending signal at a key
+// wait and in a pause; and the undo of the terminal modes, however often run.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "console.h"
+#include "memory_terminal.h"
+#include "state.h"
+#include "terminal_modes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::MemoryTerminal;
+using testing_support::run_program;
+using testing_support::screen_row;
+
+const std::string notice = "Окно должно быть не меньше 80×25";
+const std::string erase_whole = "\x1b[2J";
+const std::string greeting = "Привет";
+
+void greet_and_ask() {
+    console::set_color(0, 15);
+    console::cls();
+    console::print_text(greeting);
+    console::print_newline();
+    const std::string answer = console::input_text("Ответ");
+    console::print_text("ответ " + answer);
+    console::end_program();
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Every mode the console set is put back, and nothing sets one again after.
+void expect_ends_restored(const std::string& out) {
+    EXPECT_TRUE(out.ends_with("\x1b[?7h")) << out.substr(out.size() > 40 ? out.size() - 40 : 0);
+    EXPECT_LT(out.rfind("\x1b[?7l"), out.rfind("\x1b[?7h"));
+    EXPECT_LT(out.rfind("\x1b[0;"), out.rfind("\x1b[0m"));
+    const std::size_t hidden = out.rfind("\x1b[?25l");
+    EXPECT_TRUE(hidden == std::string::npos || hidden < out.rfind("\x1b[?25h"));
+}
+
+struct Case {
+    const char* name;
+    void (*script)(MemoryTerminal&);
+    int status;
+    std::size_t greetings_painted;  // how often the screen's text reached the terminal
+    std::size_t whole_erases;
+    std::size_t notices;
+};
+
+// Each row: what the terminal reports while the prompt waits, then "y" Enter.
+const Case cases[] = {
+    {"nothing happens", [](MemoryTerminal& t) { t.type("y\r"); }, 0, 1, 0, 0},
+    {"window too small, then large enough",
+     [](MemoryTerminal& t) { t.resize(79, 24).resize(80, 25).type("y\r"); }, 0, 2, 2, 1},
+    {"too small twice in a row shows the notice once",
+     [](MemoryTerminal& t) {
+         t.resize(79, 24, 1ms).resize(60, 20, 1ms).resize(80, 25).type("y\r");
+     },
+     0, 2, 3, 2},
+    {"a larger window repaints the screen once",
+     [](MemoryTerminal& t) { t.resize(120, 40).type("y\r"); }, 0, 2, 1, 0},
+    {"continued after a stop: the whole screen once",
+     [](MemoryTerminal& t) { t.continue_after_stop().type("y\r"); }, 0, 2, 1, 0},
+    {"Ctrl+Z: restored, suspended, repainted once",
+     [](MemoryTerminal& t) { t.press_suspend().type("y\r"); }, 0, 2, 1, 0},
+    {"SIGTERM at the prompt", [](MemoryTerminal& t) { t.send_signal(SIGTERM).type("y\r"); },
+     128 + SIGTERM, 1, 0, 0},
+    {"SIGHUP after a suspension", [](MemoryTerminal& t) { t.press_suspend().send_signal(SIGHUP); },
+     128 + SIGHUP, 2, 1, 0},
+};
+
+TEST(TerminalEvents, PromptSurvivesOrEndsAsTheTerminalReports) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal(80, 25);
+        c.script(terminal);
+        EXPECT_EQ(run_program(terminal, greet_and_ask), c.status);
+        const std::string out = terminal.output();
+        EXPECT_EQ(count_of(out, greeting), c.greetings_painted);
+        EXPECT_EQ(count_of(out, erase_whole), c.whole_erases);
+        EXPECT_EQ(count_of(out, notice), c.notices);
+        EXPECT_EQ(screen_row(1), greeting) << "the screen itself is never changed";
+        EXPECT_EQ(screen_row(2), c.status == 0 ? "Ответ? y" : "Ответ?");
+        EXPECT_EQ(screen_row(3), c.status == 0 ? "ответ y" : "");
+        expect_ends_restored(out);
+        EXPECT_EQ(terminal.restore_bytes(), "") << "nothing left for a crash to restore";
+    }
+}
+
+// The notice stays alone on the terminal while the window is small: the typed
+// key changes the screen, but nothing of it is painted until the window grows.
+TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
+    MemoryTerminal terminal(80, 25);
+    terminal.resize(70, 20).type("y").resize(80, 25).type("\r");
+    run_program(terminal, greet_and_ask);
+    const std::string out = terminal.output();
+    const std::size_t notice_at = out.find(notice);
+    ASSERT_NE(notice_at, std::string::npos);
+    const std::size_t repaint_at = out.find(erase_whole, notice_at + notice.size());
+    ASSERT_NE(repaint_at, std::string::npos);
+    const std::string while_small = out.substr(notice_at, repaint_at - notice_at);
+    EXPECT_EQ(while_small.find('y'), std::string::npos) << while_small;
+    // Centred on the middle row of a 70 x 20 window: 70 - 32 = 38, half of it.
+    EXPECT_NE(out.rfind("\x1b[10;20H", notice_at), std::string::npos);
+}
+
+// A suspension sends the finishing bytes before the process stops, and after it
+// the modes are set again before the screen comes back.
+TEST(TerminalEvents, SuspensionLeavesTheTerminalAsFoundBeforeItStops) {
+    MemoryTerminal terminal(80, 25);
+    terminal.press_suspend().type("y\r");
+    run_program(terminal, greet_and_ask);
+    ASSERT_EQ(terminal.suspensions().size(), 1u);
+    const std::string out = terminal.output();
+    const std::string before = out.substr(0, terminal.suspensions()[0]);
+    const std::string after = out.substr(terminal.suspensions()[0]);
+    expect_ends_restored(before);
+    EXPECT_TRUE(after.starts_with("\x1b[?7l\x1b[0m\x1b[H\x1b[2J")) << after.substr(0, 20);
+}
+
+// A signal that ends the process during the pause of beep_times ends it there:
+// the tones not yet started are never sounded.
+TEST(TerminalEvents, EndingSignalInAPauseEndsTheProcessThere) {
+    MemoryTerminal terminal(80, 25);
+    terminal.send_signal(SIGTERM, 500ms);
+    const int status = run_program(terminal, [] {
+        console::cls();
+        console::beep_times(5);
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(terminal.tone_starts().size(), 2u) << "the signal came in the second pause";
+}
+
+TEST(TerminalModes, RestoreResetsWhatWasSetInnermostFirstAndOnlyOnce) {
+    using console::TerminalMode;
+    console::TerminalModes modes;
+    std::string out;
+    modes.set(TerminalMode::colours, out);
+    modes.set(TerminalMode::autowrap_off, out);
+    modes.set(TerminalMode::cursor_hidden, out);
+    EXPECT_EQ(out, "\x1b[?7l\x1b[?25l") << "colours are set by the renderer's own SGR";
+    EXPECT_EQ(modes.restore_bytes(), "\x1b[0m\x1b[?25h\x1b[?7h");
+    out.clear();
+    modes.reset(TerminalMode::cursor_hidden, out);
+    EXPECT_EQ(out, "\x1b[?25h");
+    out.clear();
+    modes.restore(out);
+    EXPECT_EQ(out, "\x1b[0m\x1b[?7h");
+    out.clear();
+    modes.restore(out);
+    EXPECT_EQ(out, "") << "a second restore sends nothing";
+}
+
+// What the platform keeps for a crash is always what a finish would send now.
+TEST(TerminalModes, PlatformKeepsTheCurrentRestoreBytes) {
+    MemoryTerminal terminal(80, 25);
+    terminal.type("y\r");
+    std::string kept_at_prompt;
+    run_program(terminal, [&] {
+        console::set_color(0, 15);
+        console::cls();
+        console::flush_output();
+        kept_at_prompt = terminal.restore_bytes();
+        console::end_program();
+    });
+    EXPECT_EQ(kept_at_prompt, "\x1b[0m\x1b[?25h\x1b[?7h");
+    EXPECT_EQ(terminal.restore_bytes(), "");
+}
+
+}  // namespace
