@@ -14,8 +14,8 @@
 
 namespace {
 
-using robustness::Placement;
-using robustness::PtyChild;
+using testing_support::Placement;
+using testing_support::PtyChild;
 using namespace std::chrono_literals;
 
 // What the console sends when it gives the terminal back.

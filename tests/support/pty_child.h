@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace robustness {
+namespace testing_support {
 
 enum class Placement {
     // The program is the session leader: a hang-up signals it directly.
@@ -51,6 +51,8 @@ class PtyChild {
     // CPU time the ended program used (session leader placement only).
     std::chrono::microseconds cpu_time() const { return cpu_time_; }
 
+    // Types `bytes` on the terminal's keyboard.
+    bool type(std::string_view bytes);
     // Closes the master side: the terminal is hung up, its reads and writes fail.
     void hang_up();
 
@@ -67,4 +69,4 @@ class PtyChild {
     std::chrono::microseconds cpu_time_{0};
 };
 
-}  // namespace robustness
+}  // namespace testing_support

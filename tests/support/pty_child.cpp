@@ -15,7 +15,7 @@
 
 #include "real_terminal.h"
 
-namespace robustness {
+namespace testing_support {
 
 namespace {
 
@@ -194,9 +194,14 @@ std::optional<int> PtyChild::wait_for_exit(std::chrono::milliseconds timeout) {
     }
 }
 
+bool PtyChild::type(std::string_view bytes) {
+    return master_ >= 0 &&
+           write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
 void PtyChild::hang_up() {
     close(master_);
     master_ = -1;
 }
 
-}  // namespace robustness
+}  // namespace testing_support
