@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memory_terminal.h"
+#include "program_source.h"
 #include "screen_fixture.h"
 #include "state.h"
 
@@ -35,24 +36,6 @@ std::string read_file(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The source line of the check that closes the statement starting with `statement`
-// in the program: the place number its error report shows.
-int place_of_statement(const std::string& statement) {
-    std::istringstream source(read_file(TEST_SOURCE_DIR "/../ecore_design/ecore_design.cpp"));
-    std::string line;
-    int number = 0;
-    bool seen = false;
-    while (std::getline(source, line)) {
-        ++number;
-        if (!seen && line.find(statement) != std::string::npos)
-            seen = true;
-        if (seen && line.find("check_arithmetic();") != std::string::npos)
-            return number;
-    }
-    ADD_FAILURE() << "statement not found in the program: " << statement;
-    return -1;
 }
 
 // An error screen fixture holds "{place}" (7 characters) where the report shows its
@@ -225,7 +208,8 @@ TEST(EcoreDesignDialogue, ArithmeticFaultsStopWithTheirReport) {
         MemoryTerminal terminal;
         EXPECT_EQ(run_with_keys(terminal, c.keys), 1);
         EXPECT_EQ(testing_support::screen_fixture(),
-                  error_fixture(c.screen, place_of_statement(c.statement)));
+                  error_fixture(c.screen, testing_support::place_of_check_after("ecore_design",
+                                                                                c.statement)));
     }
 }
 

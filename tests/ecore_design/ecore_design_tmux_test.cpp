@@ -17,54 +17,6 @@ using testing_support::TmuxSession;
 
 const std::string program = PROGRAM_BINARY_DIR "/ecore_design";
 
-#define SKIP_WITHOUT_TMUX()                     \
-    do {                                        \
-        if (!testing_support::tmux_available()) \
-            GTEST_SKIP() << "no tmux";          \
-    } while (false)
-
-// The palette colours a fixture letter stands for, as the terminal shows them.
-std::pair<int, int> colours_of_letter(char letter) {
-    switch (letter) {
-        case 'W':
-            return {0, 7};  // black on light grey
-        case 'R':
-            return {0, 4};  // black on red
-        case 'G':
-            return {0, 2};  // black on green
-        default:
-            return {7, 0};  // light grey on black
-    }
-}
-
-// tmux leaves out the cells at the end of a row that were only erased (the
-// renderer blanks runs with an erase, not with spaces), and their colour with
-// them: those cells compare as blanks, and their colour is not checked.
-void expect_pane_shows(TmuxSession& pane, const testing_support::ScreenFixture& expected) {
-    const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
-    ASSERT_EQ(cells.size(), 25u);
-    for (int row = 0; row < 25; ++row) {
-        ASSERT_LE(cells[row].size(), 80u) << "row " << row + 1;
-        std::string text;
-        for (const auto& cell : cells[row]) text += cell.character;
-        text.append(80 - cells[row].size(), ' ');
-        EXPECT_EQ(text, expected.rows[row]) << "row " << row + 1;
-        for (std::size_t column = 0; column < cells[row].size(); ++column) {
-            const auto [foreground, background] =
-                colours_of_letter(expected.attributes[row][column]);
-            const auto& cell = cells[row][column];
-            // A blank shows no foreground, and tmux keeps none for an erased cell.
-            const bool blank = cell.character == " ";
-            if ((!blank && cell.foreground != foreground) || cell.background != background) {
-                ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": colours "
-                              << cell.foreground << " on " << cell.background << ", expected "
-                              << foreground << " on " << background;
-                break;  // one report per row is enough
-            }
-        }
-    }
-}
-
 // The pane's text without the line tmux adds once the command has ended.
 std::string screen_without_dead_pane_notice(TmuxSession& pane) {
     std::istringstream rows(pane.capture_text());
@@ -87,8 +39,7 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
     pane.type_line("1");
     ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
 
-    expect_pane_shows(
-        pane, testing_support::read_screen_fixture("ecore_design/screens/example_220_12_1.txt"));
+    testing_support::expect_pane_shows(pane, "ecore_design/screens/example_220_12_1.txt");
     const TmuxSession::Cursor cursor = pane.cursor();
     EXPECT_EQ(cursor.x, 45);             // column 46: after "? "
     EXPECT_EQ(cursor.y, 18);             // row 19

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "memory_terminal.h"
+#include "program_source.h"
 #include "screen_fixture.h"
 #include "state.h"
 
@@ -172,21 +173,11 @@ TEST(EcoreFromIron, YesClearsTheScreenAndEnds) {
 }
 
 // The source line of the statement that stops a winding too long to count.
-int counting_check_line() {
-    std::ifstream source(std::string(TEST_SOURCE_DIR) + "/../ecore_from_iron/ecore_from_iron.cpp");
-    std::string line;
-    for (int number = 1; std::getline(source, line); ++number) {
-        if (line.find("check_counting(turn_before, turn_counter);") != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
-}
-
 TEST(EcoreFromIron, WindingBeyondTheSingleCounterStopsWithOverflow) {
     // A 1e-6 cm^2 core at 220 V needs 1.1e10 primary turns, past the 2^24 where
     // adding one to a Single counter no longer changes it.
-    const int line = counting_check_line();
+    const int line = testing_support::source_line_of("ecore_from_iron",
+                                                     "check_counting(turn_before, turn_counter);");
     ASSERT_GT(line, 0);
     MemoryTerminal terminal;
     EXPECT_EQ(run_typed(".001\r.001\r3\r220\r12\r1e-14\r", terminal), 1);

@@ -139,8 +139,7 @@ void act(ScriptedRun& run, const Ending& e) {
 class EndingTest : public testing::TestWithParam<Ending> {};
 
 TEST_P(EndingTest, LeavesTheTerminalAsFoundWithTheLastScreen) {
-    if (!testing_support::tmux_available())
-        GTEST_SKIP() << "no tmux";
+    SKIP_WITHOUT_TMUX();
     const Ending& e = GetParam();
     if (e.input == Input::no_threads && built_with_sanitizers())
         GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
@@ -207,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndingTest, testing::ValuesIn(endings),
 // Killing the pane hangs up the terminal: reads and writes fail with EIO and
 // SIGHUP arrives. The program must end soon, neither hanging nor spinning.
 TEST(HangUp, KillingThePaneEndsTheProgram) {
-    if (!testing_support::tmux_available())
-        GTEST_SKIP() << "no tmux";
+    SKIP_WITHOUT_TMUX();
     ScriptedRun run(ecore_design, Input::terminal);
     ASSERT_TRUE(run.pane().wait_for_text(ecore_design_first));
     const pid_t pid = run.program_pid();

@@ -30,12 +30,6 @@ const char* const first_prompt = "(B) =?";
 const char* const second_prompt = "(B) =? 220";  // the first answered, the second asked
 const char* const shell_prompt = "shell$ ";
 
-#define SKIP_WITHOUT_TMUX()                     \
-    do {                                        \
-        if (!testing_support::tmux_available()) \
-            GTEST_SKIP() << "no tmux";          \
-    } while (false)
-
 // A whole-screen fixture of ecore_design: 25 rows, blanks trimmed.
 std::vector<std::string> fixture_rows(const std::string& name) {
     return testing_support::fixture_rows_trimmed("ecore_design/screens/" + name);

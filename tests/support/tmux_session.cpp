@@ -1,6 +1,7 @@
 #include "tmux_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -342,6 +343,50 @@ std::string TmuxSession::display(std::string_view format) {
     std::string text = tmux({"display-message", "-t", session_name, "-p", std::string(format)});
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
+}
+
+namespace {
+
+// The palette colours a fixture letter stands for, as the terminal shows them.
+std::pair<int, int> colours_of_letter(char letter) {
+    switch (letter) {
+        case 'W':
+            return {0, 7};  // black on light grey
+        case 'R':
+            return {0, 4};  // black on red
+        case 'G':
+            return {0, 2};  // black on green
+        default:
+            return {7, 0};  // light grey on black
+    }
+}
+
+}  // namespace
+
+void expect_pane_shows(TmuxSession& pane, std::string_view fixture_path) {
+    const ScreenFixture expected = read_screen_fixture(fixture_path);
+    const auto cells = parse_pane_cells(pane.capture_with_escapes());
+    ASSERT_EQ(cells.size(), 25u);
+    for (int row = 0; row < 25; ++row) {
+        ASSERT_LE(cells[row].size(), 80u) << "row " << row + 1;
+        std::string text;
+        for (const auto& cell : cells[row]) text += cell.character;
+        text.append(80 - cells[row].size(), ' ');
+        EXPECT_EQ(text, expected.rows[row]) << "row " << row + 1;
+        for (std::size_t column = 0; column < cells[row].size(); ++column) {
+            const auto [foreground, background] =
+                colours_of_letter(expected.attributes[row][column]);
+            const auto& cell = cells[row][column];
+            // A blank shows no foreground, and tmux keeps none for an erased cell.
+            const bool blank = cell.character == " ";
+            if ((!blank && cell.foreground != foreground) || cell.background != background) {
+                ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": colours "
+                              << cell.foreground << " on " << cell.background << ", expected "
+                              << foreground << " on " << background;
+                break;  // one report per row is enough
+            }
+        }
+    }
 }
 
 }  // namespace testing_support

@@ -20,8 +20,14 @@
 
 namespace testing_support {
 
-// True when a tmux binary can be run; tests GTEST_SKIP otherwise.
+// True when a tmux binary can be run; tests skip otherwise (SKIP_WITHOUT_TMUX).
 bool tmux_available();
+
+#define SKIP_WITHOUT_TMUX()                     \
+    do {                                        \
+        if (!testing_support::tmux_available()) \
+            GTEST_SKIP() << "no tmux";          \
+    } while (false)
 
 // A cell of the pane as tmux shows it: the character (UTF-8) and its colours as
 // numbers of the PC text palette (0 black, 1 blue, 4 red, 7 light grey, 8..15 the
@@ -107,5 +113,11 @@ class TmuxSession {
     std::string socket_path_;
     std::string status_path_;  // the command's exit status, written when it ends
 };
+
+// The pane shows the screen fixture at `fixture_path` (relative to tests/): the
+// text of every row, and the colours of every cell tmux reports. tmux leaves out
+// the cells at the end of a row that were only erased, and their colour with
+// them: those compare as blanks, and their colour is not checked.
+void expect_pane_shows(TmuxSession& pane, std::string_view fixture_path);
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "memory_terminal.h"
+#include "program_source.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -39,25 +40,6 @@ int run_with_keys(std::string_view keys) {
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The source line of the check that closes `statement` in the program: the place
-// number an error stop in that statement reports.
-int check_line_after(std::string_view statement) {
-    std::ifstream source(std::string(TEST_SOURCE_DIR) + "/../toroid_design/toroid_design.cpp");
-    std::string line;
-    int number = 0;
-    bool found = false;
-    while (std::getline(source, line)) {
-        ++number;
-        if (!found) {
-            found = line.find(statement) != std::string::npos;
-        } else if (line.find("check_arithmetic();") != std::string::npos) {
-            return number;
-        }
-    }
-    ADD_FAILURE() << "statement not found in the program: " << statement;
-    return -1;
 }
 
 std::string attribute_row(int row) {
@@ -258,7 +240,8 @@ TEST(ToroidDesign, ImpossibleInputsEndInAnErrorStop) {
         MemoryTerminal terminal;
         EXPECT_EQ(run_with_keys(c.keys, terminal), 1);
         const std::string report = "Error " + std::to_string(c.code) + "  at pgm-ctr: " +
-                                   std::to_string(check_line_after(c.failing_statement));
+                                   std::to_string(testing_support::place_of_check_after(
+                                       "toroid_design", c.failing_statement));
         EXPECT_EQ(screen_row(c.report_row), report);
         EXPECT_EQ(attribute_row(c.report_row).substr(0, report.size() + 1),
                   std::string(report.size() + 1, 'k'));

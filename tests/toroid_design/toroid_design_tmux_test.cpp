@@ -23,8 +23,7 @@ void expect_colours(const PaneCell& cell, int foreground, int background, const 
 }
 
 TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
-    if (!testing_support::tmux_available())
-        GTEST_SKIP() << "tmux is not installed";
+    SKIP_WITHOUT_TMUX();
     TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
 
     ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
@@ -37,12 +36,7 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
     pane.type_line("340");
     ASSERT_TRUE(pane.wait_for_text("Y/N?"));
 
-    const std::vector<std::string> expected =
-        testing_support::fixture_rows_trimmed("toroid_design/screens/example_class1.txt");
-    const std::vector<std::string> shown = pane.screen_rows();
-    ASSERT_EQ(expected.size(), 25u);
-    ASSERT_GE(shown.size(), 25u);
-    for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], expected[row]) << "row " << row + 1;
+    testing_support::expect_pane_shows(pane, "toroid_design/screens/example_class1.txt");
 
     const auto cells = testing_support::parse_pane_cells(pane.capture_with_escapes());
     ASSERT_GE(cells.size(), 25u);
@@ -69,8 +63,7 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
 }
 
 TEST(ToroidDesignTerminal, ZeroCurrentEndsWithTheErrorReportAndStatusOne) {
-    if (!testing_support::tmux_available())
-        GTEST_SKIP() << "tmux is not installed";
+    SKIP_WITHOUT_TMUX();
     TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
 
     ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));

@@ -30,8 +30,7 @@ void type_worked_example_core(TmuxSession& pane) {
 }
 
 TEST(EcoreFromIronTerminal, WorkedExampleEndToEnd) {
-    if (!testing_support::tmux_available())
-        GTEST_SKIP() << "no tmux";
+    SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});
     ASSERT_NO_FATAL_FAILURE(type_worked_example_core(pane));
     ASSERT_TRUE(pane.wait_for_text("(Imax) ... = 1.544 A"));
@@ -51,21 +50,14 @@ TEST(EcoreFromIronTerminal, WorkedExampleEndToEnd) {
 
     pane.type_line("1.5");
     ASSERT_TRUE(pane.wait_for_text("Y/N?"));
-    const std::vector<std::string> want =
-        testing_support::fixture_rows_trimmed("ecore_from_iron/screens/worked_example.txt");
-    const std::vector<std::string> got = pane.screen_rows();
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t row = 0; row < want.size(); ++row) {
-        EXPECT_EQ(got[row], want[row]) << "row " << row + 1;
-    }
+    testing_support::expect_pane_shows(pane, "ecore_from_iron/screens/worked_example.txt");
 
     pane.type_line("y");
     EXPECT_EQ(pane.wait_for_exit(), 0);
 }
 
 TEST(EcoreFromIronTerminal, ExitStatuses) {
-    if (!testing_support::tmux_available())
-        GTEST_SKIP() << "no tmux";
+    SKIP_WITHOUT_TMUX();
     {
         SCOPED_TRACE("stop key at a prompt");
         TmuxSession pane({program});
