@@ -132,7 +132,7 @@ TEST(Scroll, Row24ScrollsUpAndSparesTheFooter) {
         console::set_color(0, 2);
         console::print_newline();
     });
-    testing_support::expect_screen("console/screens/scroll_from_row_24.screen");
+    testing_support::expect_screen("console/screens/scroll_from_row_24.txt");
 }
 
 TEST(Scroll, NewlineInRow25ScrollsAndMovesToRow24) {
