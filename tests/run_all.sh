@@ -1,10 +1,53 @@
 #!/bin/bash
 # Builds and runs every test: the suite with warnings as errors, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the tone and stop-key
-# tests under ThreadSanitizer, and a short run of each fuzzer (clang, libFuzzer).
+# tests under ThreadSanitizer, a short run of each fuzzer (clang, libFuzzer), and
+# the in-memory suite cross-built for ARM64 and 32-bit ARM and run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+apt_lists_updated=no
+
+# Installs those of the given Debian packages that are not installed yet (as
+# root, as CI runs), refreshing the package lists once per run.
+install_missing_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q ' installed$'; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "run_all.sh: missing packages ${missing[*]}; install them or run as root" >&2
+        exit 1
+    fi
+    if [ "$apt_lists_updated" = no ]; then
+        apt-get update
+        apt_lists_updated=yes
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# TODO: drop this guard once the console no longer insists on the x87 long double.
+console_builds_on_arm() {
+    ! grep -q 'static_assert(std::numeric_limits<long double>::digits == 64' console/include/console.h
+}
+
+run_arm_suites() {
+    install_missing_packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user googletest
+    cmake --workflow --preset arm64
+    cmake --workflow --preset armhf
+}
+
 cmake --workflow --preset ci
 cmake --workflow --preset sanitize
 cmake --workflow --preset thread
 cmake --workflow --preset fuzz
+if console_builds_on_arm; then
+    run_arm_suites
+else
+    echo "run_all.sh: skipping the ARM suites: the console still needs the x87 long double"
+fi
