@@ -45,6 +45,7 @@ set(PACKAGE_MAINTAINER "The transformer_design authors <maintainers@example.org>
   CACHE STRING "Maintainer of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design small mains transformers at the bench")
+# The closing newline keeps CPack from stripping the indent of the last item.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Three interactive programs, in Russian, for the practical design of
 single-phase mains transformers of up to about a hundred watts, for people
@@ -56,7 +57,8 @@ main figures on one results screen.
    voltage, the secondary voltage and the load current;
  * ecore_from_iron: a transformer on an E-I core at hand, with the wire
    length of each winding laid layer by layer and its resistance;
- * toroid_design: a toroidal transformer of at most 120 W.")
+ * toroid_design: a toroidal transformer of at most 120 W.
+")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
