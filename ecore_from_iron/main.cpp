@@ -1,6 +1,9 @@
+#include "about.h"
+#include "command_line.h"
 #include "ecore_from_iron.h"
 #include "real_terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+    console::handle_command_line(argc, argv, ecore_from_iron_about);
     console::run_on_real_terminal(ecore_from_iron);
 }

@@ -1,0 +1,20 @@
+// What ecore_design --help says about the program itself.
+#pragma once
+
+#include "command_line.h"
+
+inline constexpr console::ProgramAbout ecore_design_about{
+    "ecore_design",
+    "Designs a small single-phase mains transformer on an E-I or tape-wound E-core.\n"
+    "Asks for the primary voltage (V), the required secondary voltage (V) and the\n"
+    "load current (A), asks again for any value that is not above zero, and shows\n"
+    "the transformer's power (W), the core section (cm^2), the primary current (A),\n"
+    "the turns of both windings, both wire diameters (mm) and the window area the\n"
+    "windings need (mm^2).\n",
+    "Расчет маломощного однофазного сетевого трансформатора на Ш-образном или\n"
+    "ленточном (ШЛ) сердечнике. Спрашивает напряжение первичной обмотки (В),\n"
+    "требуемое напряжение вторичной обмотки (В) и ток нагрузки (А), переспрашивает\n"
+    "значения не больше нуля и показывает мощность трансформатора (Вт), сечение\n"
+    "магнитопровода (см^2), ток первичной обмотки (А), числа витков обеих обмоток,\n"
+    "диаметры проводов (мм) и необходимую площадь окна (мм^2).\n",
+};

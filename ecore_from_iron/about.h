@@ -1,0 +1,24 @@
+// What ecore_from_iron --help says about the program itself.
+#pragma once
+
+#include "command_line.h"
+
+inline constexpr console::ProgramAbout ecore_from_iron_about{
+    "ecore_from_iron",
+    "Designs a mains transformer for an E-I core you already have. Asks for the\n"
+    "core's width and length and the bobbin height (cm) and the primary and\n"
+    "secondary voltages (V), shows the largest secondary current Imax the core\n"
+    "allows (A), then asks for the secondary current needed (A, at most Imax).\n"
+    "Shows the core section, the core's power limit and the rated power, both\n"
+    "currents, the turns, both wire diameters, the length of wire in each winding\n"
+    "laid layer by layer (m), each winding's DC resistance (Ohm) and the window\n"
+    "area needed (mm^2).\n",
+    "Расчет сетевого трансформатора на имеющемся в наличии Ш-образном железе.\n"
+    "Спрашивает ширину и длину магнитопровода и высоту каркаса (см), напряжения\n"
+    "первичной и вторичной обмоток (В), показывает наибольший допустимый ток\n"
+    "вторичной обмотки Imax (А) и спрашивает требуемый ток (А, не более Imax).\n"
+    "Показывает сечение магнитопровода, его предельную мощность и номинальную\n"
+    "мощность трансформатора, токи обмоток, числа витков, диаметры проводов,\n"
+    "длину провода каждой обмотки при намотке слой за слоем (м), сопротивление\n"
+    "обмоток постоянному току (Ом) и необходимую площадь окна (мм^2).\n",
+};

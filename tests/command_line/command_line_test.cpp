@@ -1,0 +1,275 @@
+// The programs' command line: the parser and its texts in process, then the three
+// built programs run with --help, --version and a bad argument in both languages,
+// their standard output, standard error, exit status and terminal checked.
+#include "command_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+
+namespace {
+
+using console::Language;
+using testing_support::ChildResult;
+using testing_support::ChildRun;
+
+const std::string version = PROJECT_VERSION_TEXT;
+
+const console::ProgramAbout about{"coil_design", "Winds coils.\n", "Мотает катушки.\n"};
+
+enum class Outcome { run, help, version, usage_error };
+
+std::size_t count_of(std::string_view text, char c) {
+    std::size_t n = 0;
+    for (char x : text) n += x == c;
+    return n;
+}
+
+// Characters, not bytes: the Russian texts are UTF-8.
+std::size_t longest_line_in_characters(std::string_view text) {
+    std::size_t longest = 0;
+    std::size_t current = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            longest = std::max(longest, current);
+            current = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++current;
+        }
+    }
+    return std::max(longest, current);
+}
+
+std::string help_start(std::string_view name, Language language) {
+    return (language == Language::russian ? "Использование: " : "Usage: ") + std::string(name);
+}
+
+std::string version_start(std::string_view name) {
+    return std::string(name) + " (transformer_design) " + version + "\n";
+}
+
+// What a usage error must be whatever the argument: nothing on standard output,
+// one line on standard error that names the argument and --help, status 2.
+void expect_usage_error(const ChildResult& result, std::string_view name, std::string_view argument,
+                        Language language) {
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    const std::string& error = result.standard_error;
+    EXPECT_EQ(count_of(error, '\n'), 1u) << error;
+    EXPECT_TRUE(error.ends_with("\n")) << error;
+    EXPECT_TRUE(error.starts_with(std::string(name) + ": ")) << error;
+    EXPECT_NE(error.find(std::string(name) + " --help"), std::string::npos) << error;
+    const std::string quoted = language == Language::russian ? "«" + std::string(argument) + "»"
+                                                             : "'" + std::string(argument) + "'";
+    EXPECT_NE(error.find(quoted), std::string::npos) << error;
+}
+
+ChildResult as_result(const console::CommandLineAnswer& answer) {
+    return {answer.exit_status, answer.standard_output, answer.standard_error};
+}
+
+TEST(CommandLine, EachArgumentListComesToOneOutcome) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        Outcome outcome;
+        std::string_view refused = {};
+    };
+    const Case cases[] = {
+        {{}, Outcome::run},
+        {{"--"}, Outcome::run},
+        {{"--help"}, Outcome::help},
+        {{"-h"}, Outcome::help},
+        {{"--h"}, Outcome::help},
+        {{"--hel"}, Outcome::help},
+        {{"--version"}, Outcome::version},
+        {{"--v"}, Outcome::version},
+        {{"--", "--help"}, Outcome::usage_error, "--help"},
+        // The first argument that asks for something decides, as with getopt.
+        {{"--help", "--bogus"}, Outcome::help},
+        {{"--version", "--help"}, Outcome::version},
+        {{"--bogus", "--help"}, Outcome::usage_error, "--bogus"},
+        {{"--bogus"}, Outcome::usage_error, "--bogus"},
+        {{"--helpme"}, Outcome::usage_error, "--helpme"},
+        {{"--help=yes"}, Outcome::usage_error, "--help=yes"},
+        {{"--HELP"}, Outcome::usage_error, "--HELP"},
+        {{"---help"}, Outcome::usage_error, "---help"},
+        {{"-help"}, Outcome::usage_error, "-help"},
+        {{"-v"}, Outcome::usage_error, "-v"},
+        {{"-x"}, Outcome::usage_error, "-x"},
+        {{"-"}, Outcome::usage_error, "-"},
+        {{"220"}, Outcome::usage_error, "220"},
+        {{""}, Outcome::usage_error, ""},
+        // A newline in the argument must not break the one-line message.
+        {{"a\nb"}, Outcome::usage_error, "a?b"},
+    };
+    for (const Language language : {Language::english, Language::russian}) {
+        for (const Case& c : cases) {
+            std::string shown;
+            for (std::string_view a : c.arguments) shown += "[" + std::string(a) + "]";
+            SCOPED_TRACE(shown + (language == Language::russian ? " ru" : " en"));
+            const console::CommandLineAnswer answer =
+                console::answer_command_line(c.arguments, about, language);
+            EXPECT_EQ(answer.run_program, c.outcome == Outcome::run);
+            switch (c.outcome) {
+                case Outcome::run:
+                    EXPECT_EQ(answer.standard_output, "");
+                    EXPECT_EQ(answer.standard_error, "");
+                    break;
+                case Outcome::help:
+                    EXPECT_EQ(answer.exit_status, 0);
+                    EXPECT_TRUE(
+                        answer.standard_output.starts_with(help_start("coil_design", language)));
+                    EXPECT_EQ(answer.standard_error, "");
+                    break;
+                case Outcome::version:
+                    EXPECT_EQ(answer.exit_status, 0);
+                    EXPECT_TRUE(answer.standard_output.starts_with(version_start("coil_design")));
+                    EXPECT_EQ(answer.standard_error, "");
+                    break;
+                case Outcome::usage_error:
+                    expect_usage_error(as_result(answer), "coil_design", c.refused, language);
+                    break;
+            }
+        }
+    }
+}
+
+TEST(CommandLine, HelpCarriesTheProgramsOwnParagraphAndFitsEightyColumns) {
+    for (const Language language : {Language::english, Language::russian}) {
+        const std::string help =
+            console::answer_command_line({"--help"}, about, language).standard_output;
+        const std::string_view own =
+            language == Language::russian ? about.summary_russian : about.summary_english;
+        EXPECT_NE(help.find(own), std::string::npos) << help;
+        EXPECT_NE(help.find("man coil_design\n"), std::string::npos) << help;
+        EXPECT_LE(longest_line_in_characters(help), 79u) << help;
+    }
+}
+
+TEST(CommandLine, TheFirstLocaleVariableSetAndNotEmptyChoosesTheLanguage) {
+    struct Case {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        Language language;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, Language::english},
+        {nullptr, nullptr, "ru_RU.UTF-8", Language::russian},
+        {nullptr, nullptr, "ru", Language::russian},
+        {nullptr, nullptr, "C.UTF-8", Language::english},
+        {nullptr, nullptr, "en_RU.UTF-8", Language::english},
+        {nullptr, "ru_UA.UTF-8", "en_US.UTF-8", Language::russian},
+        {nullptr, "en_GB.UTF-8", "ru_RU.UTF-8", Language::english},
+        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", Language::english},
+        {"ru_RU.KOI8-R", nullptr, "C", Language::russian},
+        {"", "ru_RU.UTF-8", "C", Language::russian},
+        {"", "", "ru_RU.UTF-8", Language::russian},
+        {"", "", "", Language::english},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "(unset)") + " / " +
+                     (c.lc_messages ? c.lc_messages : "(unset)") + " / " +
+                     (c.lang ? c.lang : "(unset)"));
+        EXPECT_EQ(console::messages_language(c.lc_all, c.lc_messages, c.lang), c.language);
+    }
+}
+
+// A pseudo-terminal for the program's standard input, so that a program that
+// wrongly took the terminal would leave its modes changed.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+    ~PseudoTerminal() {
+        if (slave_ >= 0)
+            close(slave_);
+        if (master_ >= 0)
+            close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int slave() const { return slave_; }
+    termios modes() const {
+        termios t{};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag;
+}
+
+TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
+    struct Locale {
+        std::vector<std::string> variables;
+        Language language;
+    };
+    const Locale locales[] = {
+        {{}, Language::english},
+        {{"LANG=C.UTF-8"}, Language::english},
+        {{"LANG=ru_RU.UTF-8"}, Language::russian},
+        {{"LC_ALL=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, Language::russian},
+        {{"LC_ALL=", "LC_MESSAGES=ru_UA.UTF-8", "LANG=C"}, Language::russian},
+        {{"LC_MESSAGES=en_GB.UTF-8", "LANG=ru_RU.UTF-8"}, Language::english},
+    };
+    for (const std::string name : {"ecore_design", "ecore_from_iron", "toroid_design"}) {
+        for (const Locale& locale : locales) {
+            std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+            environment.insert(environment.end(), locale.variables.begin(), locale.variables.end());
+            auto run = [&](const std::string& argument, const PseudoTerminal& terminal) {
+                return testing_support::run_child({{PROGRAM_BINARY_DIR "/" + name, argument},
+                                                   environment,
+                                                   terminal.slave(),
+                                                   std::chrono::seconds(20)});
+            };
+            std::string shown;
+            for (const std::string& v : locale.variables) shown += v + " ";
+            SCOPED_TRACE(name + " " + shown);
+
+            PseudoTerminal terminal;
+            ASSERT_GE(terminal.slave(), 0);
+            const termios modes_before = terminal.modes();
+
+            const ChildResult help = run("--help", terminal);
+            EXPECT_EQ(help.status, 0);
+            EXPECT_TRUE(help.standard_output.starts_with(help_start(name, locale.language)))
+                << help.standard_output;
+            EXPECT_NE(help.standard_output.find("man " + name + "\n"), std::string::npos);
+            EXPECT_LE(longest_line_in_characters(help.standard_output), 79u);
+            EXPECT_EQ(help.standard_error, "");
+
+            const ChildResult shown_version = run("--version", terminal);
+            EXPECT_EQ(shown_version.status, 0);
+            EXPECT_TRUE(shown_version.standard_output.starts_with(version_start(name)))
+                << shown_version.standard_output;
+            const std::string licence =
+                locale.language == Language::russian ? "Лицензия: MIT" : "License: MIT";
+            EXPECT_NE(shown_version.standard_output.find(licence), std::string::npos);
+            EXPECT_EQ(shown_version.standard_error, "");
+
+            expect_usage_error(run("--bogus", terminal), name, "--bogus", locale.language);
+            EXPECT_TRUE(same_modes(terminal.modes(), modes_before));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+# Formats one manual page as man does on a UTF-8 terminal (preconv for the
+# encoding, every warning on) and fails on anything groff says about it, or on a
+# section the page lacks.
+#
+#     cmake -DGROFF=/usr/bin/groff -DPAGE=man/ru/ecore_design.1 -P lint_manual_page.cmake
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND ${GROFF} -k -Tutf8 -man -ww -z ${PAGE}
+  OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT said STREQUAL "")
+  message(FATAL_ERROR "groff on ${PAGE} (status ${status}):\n${said}")
+endif()
+
+file(STRINGS ${PAGE} headings ENCODING UTF-8 REGEX "^\\.SH ")
+if(PAGE MATCHES "/ru/")
+  set(required НАЗВАНИЕ СИНТАКСИС ОПИСАНИЕ КЛАВИШИ "\"КОД ВЫХОДА\"" ОКРУЖЕНИЕ "\"СМОТРИТЕ ТАКЖЕ\"")
+else()
+  set(required NAME SYNOPSIS DESCRIPTION KEYS "\"EXIT STATUS\"" ENVIRONMENT "\"SEE ALSO\"")
+endif()
+foreach(section ${required})
+  if(NOT ".SH ${section}" IN_LIST headings)
+    message(FATAL_ERROR "${PAGE} has no section ${section}")
+  endif()
+endforeach()

@@ -1,0 +1,141 @@
+// The Debian package as a user gets it: made by cpack from this build, listed and
+// unpacked with dpkg-deb, and its ecore_design run from the unpacked tree.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "tmux_session.h"
+
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::run_child;
+
+const std::string version = PROJECT_VERSION_TEXT;
+
+// A fresh folder under the temporary directory, removed with all it holds.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "package-test-XXXXXX");
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        if (!path_.empty())
+            std::filesystem::remove_all(path_);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::filesystem::path only_file_ending_in(const std::filesystem::path& folder,
+                                          const std::string& ending) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().string().ends_with(ending))
+            found.push_back(entry.path());
+    }
+    return found.size() == 1 ? found.front() : std::filesystem::path();
+}
+
+ChildResult run(const std::vector<std::string>& arguments) {
+    return run_child({arguments, std::nullopt, -1, std::chrono::minutes(5)});
+}
+
+std::string control_field(const std::filesystem::path& package, const std::string& field) {
+    std::string value = run({"dpkg-deb", "-f", package, field}).standard_output;
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+// The gzip header as Debian's manual pages have it (gzip -9n): no file name, no
+// time stamp, the flag for the slowest, best compression.
+void expect_debian_gzip_header(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 10> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    ASSERT_TRUE(in) << file;
+    EXPECT_EQ(header[0], 0x1f) << file;
+    EXPECT_EQ(header[1], 0x8b) << file;
+    EXPECT_EQ(header[3] & 0x08, 0) << file << ": holds a file name";
+    EXPECT_EQ(header[4] | header[5] | header[6] | header[7], 0) << file << ": holds a time";
+    EXPECT_EQ(header[8], 2) << file << ": not compressed with -9";
+}
+
+void design_one_transformer(const std::filesystem::path& program) {
+    testing_support::TmuxSession pane({program.string()});
+    ASSERT_TRUE(pane.wait_for_text("(B) =?"));
+    pane.type_line("220");
+    pane.type_line("12");
+    pane.type_line("1");
+    ASSERT_TRUE(pane.wait_for_text("Выход Y/N ?")) << pane.capture_text();
+    EXPECT_NE(pane.capture_text().find("=   1783"), std::string::npos) << pane.capture_text();
+    pane.type_line("y");
+    EXPECT_EQ(pane.wait_for_exit(), 0);
+}
+
+TEST(DebianPackage, BuildsListsUnpacksAndRuns) {
+    if (!testing_support::program_on_path("dpkg-deb"))
+        GTEST_SKIP() << "dpkg-deb is not installed";
+    TemporaryFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+
+    const ChildResult made =
+        run({CPACK_PROGRAM, "-G", "DEB", "--config", CPACK_CONFIG, "-B", scratch.path()});
+    ASSERT_EQ(made.status, 0) << made.standard_output << made.standard_error;
+    const std::filesystem::path package = only_file_ending_in(scratch.path(), ".deb");
+    ASSERT_FALSE(package.empty()) << made.standard_output;
+    EXPECT_TRUE(package.filename().string().starts_with("transformer-design_" + version + "_"))
+        << package;
+
+    EXPECT_EQ(control_field(package, "Package"), "transformer-design");
+    EXPECT_EQ(control_field(package, "Version"), version);
+    EXPECT_EQ(control_field(package, "Section"), "electronics");
+    // Found by dpkg-shlibdeps from the programs themselves.
+    EXPECT_NE(control_field(package, "Depends").find("libstdc++6"), std::string::npos);
+
+    const ChildResult listed = run({"dpkg-deb", "-c", package});
+    ASSERT_EQ(listed.status, 0) << listed.standard_error;
+    const std::string doc = "./usr/share/doc/transformer-design/";
+    for (const std::string& path :
+         {std::string("./usr/bin/ecore_design"), std::string("./usr/bin/ecore_from_iron"),
+          std::string("./usr/bin/toroid_design"),
+          std::string("./usr/share/man/man1/ecore_design.1.gz"),
+          std::string("./usr/share/man/man1/ecore_from_iron.1.gz"),
+          std::string("./usr/share/man/man1/toroid_design.1.gz"),
+          std::string("./usr/share/man/ru/man1/ecore_design.1.gz"),
+          std::string("./usr/share/man/ru/man1/ecore_from_iron.1.gz"),
+          std::string("./usr/share/man/ru/man1/toroid_design.1.gz"), doc + "README.md",
+          doc + "LICENSE", doc + "copyright"}) {
+        EXPECT_NE(listed.standard_output.find(" " + path + "\n"), std::string::npos)
+            << path << " missing from\n"
+            << listed.standard_output;
+    }
+
+    const std::filesystem::path root = scratch.path() / "root";
+    const ChildResult unpacked = run({"dpkg-deb", "-x", package, root});
+    ASSERT_EQ(unpacked.status, 0) << unpacked.standard_error;
+    expect_debian_gzip_header(root / "usr/share/man/man1/ecore_design.1.gz");
+    expect_debian_gzip_header(root / "usr/share/man/ru/man1/toroid_design.1.gz");
+
+    const std::filesystem::path program = root / "usr/bin/ecore_design";
+    const ChildResult shown = run({program, "--version"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.standard_output.starts_with("ecore_design (transformer_design) " + version))
+        << shown.standard_output;
+    design_one_transformer(program);
+}
+
+}  // namespace

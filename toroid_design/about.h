@@ -1,0 +1,22 @@
+// What toroid_design --help says about the program itself.
+#pragma once
+
+#include "command_line.h"
+
+inline constexpr console::ProgramAbout toroid_design_about{
+    "toroid_design",
+    "Designs a toroidal mains transformer of at most 120 W on a core of steel\n"
+    "grade 310 to 360. Asks for the primary and secondary voltages (V), the\n"
+    "secondary current (A) and the steel grade (310, 320, 330, 340, 350 or 360);\n"
+    "after a power above the limit or an unknown grade it asks again. Shows both\n"
+    "currents (A), the core section (cm^2), the secondary and the overall power (W),\n"
+    "both wire diameters (mm), the turns of both windings and the core dimension\n"
+    "d`c (cm).\n",
+    "Расчет сетевого трансформатора на тороидальном сердечнике мощностью до 120 Вт\n"
+    "из стали марок Э-310 - Э-360. Спрашивает напряжения первичной и вторичной\n"
+    "обмоток (В), ток вторичной обмотки (А) и марку стали (310, 320, 330, 340, 350\n"
+    "или 360); при мощности больше предельной или неизвестной марке спрашивает\n"
+    "снова. Показывает токи обмоток (А), сечение магнитопровода (см^2), мощность\n"
+    "вторичной обмотки и габаритную мощность (Вт), диаметры проводов (мм), числа\n"
+    "витков обеих обмоток и размер d`c (см).\n",
+};
