@@ -44,9 +44,13 @@ Key wait_for_key() {
     ConsoleState& s = state();
     for (;;) {
         if (const std::optional<Key> key = s.keys.next_key()) {
-            if (key->kind != KeyKind::stop)
+            if (key->kind == KeyKind::stop) {
+                request_stop();
+            } else if (!s.renderer.terminal_too_small()) {
                 return *key;
-            request_stop();
+            }
+            // Typed while only the notice shows: the dialogue is not seen, so the
+            // key must not reach it.
         }
         end_if_stop_requested();
         flush_output();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console_time.h"
+#include "terminal_capabilities.h"
 #include "terminal_events.h"
 
 namespace console {
@@ -25,12 +26,16 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
+    // What the terminal can do, from its description; asked once at start.
+    virtual TerminalCapabilities capabilities() = 0;
+
     // Writes all of `bytes` to the terminal. Thread-safe: one call is never
     // interleaved with another, so an escape sequence is never split.
     virtual void write_output(std::string_view bytes) = 0;
 
-    // The bytes that put the terminal's modes back, kept for an ending the
-    // console cannot run itself (a crash). Given before the bytes that set them.
+    // The bytes that put the terminal's modes back and leave the last screen's
+    // text, kept for an ending the console cannot run itself (a crash). Given
+    // before the bytes that set the modes.
     virtual void keep_restore_bytes(std::string_view bytes) = 0;
 
     // Waits for key bytes and appends those available to `out`. No timeout means

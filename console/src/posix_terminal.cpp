@@ -25,6 +25,7 @@
 #include "platform.h"
 #include "real_terminal.h"
 #include "startup.h"
+#include "terminal_description.h"
 
 namespace console {
 
@@ -37,8 +38,9 @@ constexpr unsigned long tone_milliseconds = 247;
 constexpr int input_fd = STDIN_FILENO;
 constexpr int output_fd = STDOUT_FILENO;
 
-// Room for the bytes that put the terminal's modes back after a crash.
-constexpr std::size_t restore_capacity = 256;
+// Room for the bytes that put the terminal's modes back after a crash and leave
+// the last screen's text: 25 rows of 80 characters of up to 4 bytes.
+constexpr std::size_t restore_capacity = 9000;
 
 // Everything the signal handlers touch. It is set up before any handler is
 // installed and afterwards only read, or changed through lock-free atomics.
@@ -270,10 +272,13 @@ void sleep_without_interruption(Time t) {
 
 class PosixTerminal : public Platform {
   public:
-    PosixTerminal()
-        : input_is_tty_(isatty(input_fd) == 1),
+    explicit PosixTerminal(TerminalCapabilities capabilities)
+        : capabilities_(capabilities),
+          input_is_tty_(isatty(input_fd) == 1),
           // Only a Linux virtual console that lets this process sound its tone.
           console_tone_(ioctl(output_fd, KDMKTONE, 0UL) == 0) {}
+
+    TerminalCapabilities capabilities() override { return capabilities_; }
 
     void write_output(std::string_view bytes) override {
         std::lock_guard lock(output_mutex_);
@@ -398,6 +403,7 @@ class PosixTerminal : public Platform {
         return InputStatus::end_of_input;  // end of file, or EIO from a hung-up terminal
     }
 
+    const TerminalCapabilities capabilities_;
     std::mutex output_mutex_;
     bool input_is_tty_;
     bool console_tone_;
@@ -411,9 +417,23 @@ class PosixTerminal : public Platform {
     std::exit(1);
 }
 
+// A terminal that cannot show the screen is told so before anything is sent to it.
+TerminalCapabilities describe_or_stop() {
+    if (!isatty(output_fd))
+        return {};
+    std::string problem;
+    const std::optional<TerminalCapabilities> capabilities = describe_terminal(output_fd, problem);
+    if (!capabilities) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+        std::exit(1);
+    }
+    return *capabilities;
+}
+
 }  // namespace
 
 void run_on_real_terminal(void (*program)()) {
+    const TerminalCapabilities capabilities = describe_or_stop();
     if (!open_wake_pipe())
         fail_at_start("cannot create the wake-up pipe");
     if (!install_signal_handlers())
@@ -422,7 +442,7 @@ void run_on_real_terminal(void (*program)()) {
         fail_at_start("cannot set the terminal's modes");
     // Never destroyed: the process ends with _exit while the tone thread may
     // still hold a reference to it.
-    static PosixTerminal* const terminal = new PosixTerminal;
+    static PosixTerminal* const terminal = new PosixTerminal(capabilities);
     start_console(*terminal);
     program();
     end_program();

@@ -16,7 +16,7 @@ std::atomic<ConsoleState*> current{nullptr};
 // Sends the gathered bytes in one write, so an escape sequence is never split.
 // The platform learns how to put the modes back before the bytes that set them.
 void send_output(ConsoleState& s) {
-    std::string restore = s.renderer.restore_bytes();
+    std::string restore = s.renderer.leaving_bytes(s.screen);
     if (restore != s.restore_given) {
         s.platform->keep_restore_bytes(restore);
         s.restore_given = std::move(restore);
@@ -50,7 +50,7 @@ void end_if_ending(const TerminalEvents& events) {
 // Leaves the terminal as an ending would, stops, and has the next render bring
 // the whole screen back.
 void suspend(ConsoleState& s) {
-    s.renderer.finish(s.screen, s.output);
+    s.renderer.finish(s.screen, Leave::as_is, s.output);
     send_output(s);
     s.platform->suspend();
     s.renderer.repaint_all();
@@ -71,6 +71,7 @@ void start_console(Platform& platform) {
     delete current.exchange(nullptr);
     auto* s = new ConsoleState;
     s->platform = &platform;
+    s->renderer = Renderer(platform.capabilities());
     establish_arithmetic_settings();
     s->renderer.begin(s->output);
     current.store(s);
@@ -124,7 +125,7 @@ void end_process(int status) {
         status = ending_status(last);
     apply_screen_events(s, last);
     s.renderer.render(s.screen, s.output);
-    s.renderer.finish(s.screen, s.output);
+    s.renderer.finish(s.screen, Leave::last_screen, s.output);
     send_output(s);
     s.platform->exit_process(status);
     std::abort();  // exit_process does not return

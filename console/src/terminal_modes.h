@@ -13,12 +13,13 @@ namespace console {
 // Declared outermost first: restoring resets them in the reverse order, so an
 // outer mode (one that changes what the others apply to) is reset last.
 enum class TerminalMode {
-    autowrap_off,   // the model, not the terminal, decides where lines end
-    cursor_hidden,  // shown only while the editor waits for keys
-    colours,        // any colours other than the terminal's defaults
+    alternate_screen,  // a page of the program's own, the shell's text kept aside
+    autowrap_off,      // the model, not the terminal, decides where lines end
+    cursor_hidden,     // shown only while the editor waits for keys
+    colours,           // any colours other than the terminal's defaults
 };
 
-inline constexpr std::size_t terminal_mode_count = 3;
+inline constexpr std::size_t terminal_mode_count = 4;
 
 struct ModeSequences {
     std::string_view set;    // empty where the setter writes its own bytes (colours)

@@ -14,19 +14,10 @@
 
 namespace {
 
-// The bytes leave autowrap on, the cursor shown and the colours reset: each
-// mode's last change is its reset, and the output ends with the restore.
-bool ends_with_modes_restored(const std::string& out) {
-    const auto after = [&](std::string_view reset, std::string_view set) {
-        const std::size_t last_reset = out.rfind(reset);
-        return last_reset != std::string::npos &&
-               (out.rfind(set) == std::string::npos || out.rfind(set) < last_reset);
-    };
-    return out.ends_with("\x1b[?7h") && after("\x1b[?7h", "\x1b[?7l") &&
-           after("\x1b[?25h", "\x1b[?25l") && after("\x1b[0m", "\x1b[0;");
-}
 const std::string cursor_shown = "\x1b[?25h";
 
+using testing_support::carried_over;
+using testing_support::ends_with_modes_restored;
 using testing_support::Placement;
 using testing_support::PtyChild;
 
@@ -69,7 +60,8 @@ TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
     PtyChild child(colours_and_end, Placement::session_leader);
     EXPECT_EQ(child.wait_for_exit(), 0);
     const std::string& out = child.output();
-    EXPECT_TRUE(out.starts_with("\x1b[?7l")) << "autowrap goes off before anything is painted";
+    EXPECT_TRUE(out.starts_with("\x1b[?1049h\x1b[?7l"))
+        << "a page of its own, autowrap off, before anything is painted";
     const char* expected[] = {
         "\x1b[?25l",          // cursor hidden
         "\x1b[0;30;47m",      // black on light grey
@@ -79,8 +71,10 @@ TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
     for (const char* bytes : expected) EXPECT_NE(out.find(bytes), std::string::npos) << bytes;
     EXPECT_LT(out.find("\x1b[?25l"), out.find("Imax"));
     EXPECT_TRUE(ends_with_modes_restored(out));
-    EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
-    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the terminal is never cleared";
+    EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << "its page starts blank";
+    const std::string carried = carried_over(out);
+    EXPECT_TRUE(carried.starts_with("Imaxжёлтыймигает\r\n")) << testing::PrintToString(carried);
+    EXPECT_TRUE(carried.ends_with("конец\r\n")) << "row 25 is the last one kept: " << carried;
     expect_modes_restored(child);
 }
 

@@ -49,6 +49,7 @@ class EmulatedTerminal {
     int columns() const { return columns_; }
     bool autowrap() const { return autowrap_; }
     bool cursor_visible() const { return cursor_visible_; }
+    bool alternate_screen() const { return alternate_; }
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     // Everything the renderer must never make a terminal do.
@@ -63,6 +64,13 @@ class EmulatedTerminal {
             return feed_sequence(bytes, i);
         if (b == '\r') {
             column_ = 1;
+            pending_wrap_ = false;
+            return i + 1;
+        }
+        if (b == '\n') {
+            if (row_ == rows_)
+                faults_.push_back("terminal scrolled");
+            row_ = std::min(row_ + 1, rows_);
             pending_wrap_ = false;
             return i + 1;
         }
@@ -167,6 +175,11 @@ class EmulatedTerminal {
             case 'm':
                 apply_sgr(p);
                 break;
+            case 'J':  // the whole page, in the current colours
+                for (Shown& shown : cells_) shown = Shown{U' ', attribute_};
+                break;
+            case 't':  // a window operation: nothing on the page
+                break;
             default:
                 faults_.push_back(std::string("sequence ") + final_byte);
         }
@@ -178,6 +191,8 @@ class EmulatedTerminal {
             autowrap_ = set;
         } else if (mode == 25) {
             cursor_visible_ = set;
+        } else if (mode == 1049) {
+            alternate_ = set;
         } else {
             faults_.push_back("mode " + std::to_string(mode) + final_byte);
         }
@@ -218,6 +233,7 @@ class EmulatedTerminal {
     bool autowrap_ = true;
     bool pending_wrap_ = false;
     bool cursor_visible_ = true;
+    bool alternate_ = false;
     std::vector<std::string> faults_;
 };
 
@@ -236,9 +252,13 @@ void expect_terminal_shows(const EmulatedTerminal& terminal, const Screen& s) {
                 expected = s.cells[row - 1][column - 1];
                 painted = true;
             }
-            const bool same = painted ? shown.character == expected.character &&
-                                            shown.attribute == expected.attribute
-                                      : shown.character == untouched && shown.attribute == -1;
+            // An unwritten cell shows what the terminal had, or the blank in
+            // default colours of the page cleared at start.
+            const bool same =
+                painted
+                    ? shown.character == expected.character && shown.attribute == expected.attribute
+                    : (shown.character == untouched && shown.attribute == -1) ||
+                          (shown.character == U' ' && shown.attribute == default_colours);
             if (!same && ++mismatches <= 5) {
                 ADD_FAILURE() << "cell " << row << "," << column << " shows U+" << std::hex
                               << static_cast<unsigned>(shown.character) << " in " << shown.attribute
@@ -319,14 +339,14 @@ TEST(Render, BeginAndFinishSetAndRestoreTheModes) {
     Renderer renderer;
     std::string out;
     renderer.begin(out);
-    EXPECT_EQ(out, "\x1b[?7l\x1b[?25l");
+    EXPECT_EQ(out, "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J") << "the page starts blank";
     out.clear();
     s->cursor_row = 12;
     s->cursor_column = 34;
-    renderer.finish(*s, out);
+    renderer.finish(*s, console::Leave::as_is, out);
     EXPECT_EQ(out, "\x1b[12;34H\x1b[?25h\x1b[?7h") << "no colours were set: none to reset";
     out.clear();
-    renderer.finish(*s, out);
+    renderer.finish(*s, console::Leave::as_is, out);
     EXPECT_EQ(out, "") << "a second finish has nothing left to restore";
 
     // Colours set and the cursor shown: only what is set is put back.
@@ -335,7 +355,7 @@ TEST(Render, BeginAndFinishSetAndRestoreTheModes) {
     renderer.begin(out);
     renderer.render(*s, out);
     out.clear();
-    renderer.finish(*s, out);
+    renderer.finish(*s, console::Leave::as_is, out);
     EXPECT_EQ(out, "\x1b[0m\x1b[?7h");
 }
 
@@ -360,14 +380,13 @@ TEST(Render, ResultsScreenArrivesWholeOnAnyTerminalSize) {
         expect_terminal_shows(terminal, *s);
         EXPECT_FALSE(terminal.autowrap());
         EXPECT_FALSE(terminal.cursor_visible());
-        EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);
-        EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+        EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "the terminal has none";
 
         out.clear();
         renderer.render(*s, out);
         EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
 
-        renderer.finish(*s, out);
+        renderer.finish(*s, console::Leave::as_is, out);
         terminal.feed(out);
         EXPECT_TRUE(terminal.autowrap());
         EXPECT_TRUE(terminal.cursor_visible());
@@ -506,9 +525,10 @@ TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
     }
 }
 
-// A program's whole run through the console: the bytes it sends from its start
-// to its end leave the terminal showing the final screen, scrolled by the model
-// with the footer kept in row 25, and the modes as they were.
+// A program's whole run through the console on a terminal without an alternate
+// screen: the bytes paint the final screen, scrolled by the model with the footer
+// kept in row 25, and then leave its text for the shell in the terminal's own
+// colours with the cursor below it, every mode as it was.
 TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
     testing_support::MemoryTerminal memory;
     const int status = testing_support::run_program(memory, [] {
@@ -527,17 +547,35 @@ TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
     });
     EXPECT_EQ(status, 0);
     const std::string out = memory.output();
-    EmulatedTerminal terminal(27, 90);
-    terminal.feed(out);
     const Screen& s = console::state().screen;
-    expect_terminal_shows(terminal, s);
     EXPECT_EQ(s.cells[0][0].character, U'С') << "the first lines scrolled away";
     EXPECT_TRUE(out.starts_with("\x1b[?7l\x1b[?25l")) << "modes set before anything is painted";
-    EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[?25h\x1b[?7h"));
+
+    const std::size_t leaving = out.rfind("\x1b[?7h\x1b[H\x1b[2J");
+    ASSERT_NE(leaving, std::string::npos);
+    EmulatedTerminal last_paint(27, 90);
+    last_paint.feed(out.substr(0, leaving));
+    expect_terminal_shows(last_paint, s);
+
+    EmulatedTerminal terminal(27, 90);
+    terminal.feed(out);
+    EXPECT_TRUE(terminal.faults().empty()) << terminal.faults().front();
+    for (int row = 1; row <= 25; ++row) {
+        std::u32string expected;
+        for (const Cell& cell : s.cells[row - 1])
+            expected += cell.character == 0 ? U' ' : cell.character;
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_EQ(terminal.at(row, column).character, expected[column - 1])
+                << row << "," << column;
+            EXPECT_EQ(terminal.at(row, column).attribute, default_colours) << row << "," << column;
+            if (HasFailure())
+                return;
+        }
+    }
     EXPECT_TRUE(terminal.autowrap());
     EXPECT_TRUE(terminal.cursor_visible());
-    EXPECT_EQ(terminal.cursor_row(), s.cursor_row);
-    EXPECT_EQ(terminal.cursor_column(), s.cursor_column);
+    EXPECT_EQ(terminal.cursor_row(), 26) << "the shell goes on below the text";
+    EXPECT_EQ(terminal.cursor_column(), 1);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ using testing_support::MemoryTerminal;
 using testing_support::run_program;
 using testing_support::screen_row;
 
-const std::string notice = "Окно должно быть не меньше 80×25";
-const std::string erase_whole = "\x1b[2J";
+const std::string notice = "нужно не меньше 80×25";
+const std::string clear_page = "\x1b[H\x1b[2J";
+// Where the console leaves the terminal for the shell (no alternate screen here).
+const std::string leaving = "\x1b[?7h\x1b[H\x1b[2J";
 const std::string greeting = "Привет";
 
 void greet_and_ask() {
@@ -39,13 +41,24 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
-// Every mode the console set is put back, and nothing sets one again after.
+// Every mode the console set is put back, and after the last reset only the
+// screen's text follows, for the shell.
 void expect_ends_restored(const std::string& out) {
-    EXPECT_TRUE(out.ends_with("\x1b[?7h")) << out.substr(out.size() > 40 ? out.size() - 40 : 0);
-    EXPECT_LT(out.rfind("\x1b[?7l"), out.rfind("\x1b[?7h"));
+    const std::size_t autowrap_on = out.rfind("\x1b[?7h");
+    ASSERT_NE(autowrap_on, std::string::npos);
+    EXPECT_LT(out.rfind("\x1b[?7l"), autowrap_on);
     EXPECT_LT(out.rfind("\x1b[0;"), out.rfind("\x1b[0m"));
     const std::size_t hidden = out.rfind("\x1b[?25l");
     EXPECT_TRUE(hidden == std::string::npos || hidden < out.rfind("\x1b[?25h"));
+    // The page is then cleared for the text (no alternate screen here).
+    const std::size_t cleared = out.find(leaving, autowrap_on);
+    EXPECT_EQ(cleared, autowrap_on);
+    EXPECT_EQ(out.find('\x1b', cleared + leaving.size()), std::string::npos);
+}
+
+// What was painted before the console left the terminal.
+std::string painted_part(const std::string& out) {
+    return out.substr(0, out.rfind(leaving));
 }
 
 struct Case {
@@ -53,7 +66,7 @@ struct Case {
     void (*script)(MemoryTerminal&);
     int status;
     std::size_t greetings_painted;  // how often the screen's text reached the terminal
-    std::size_t whole_erases;
+    std::size_t repaints;           // the page cleared again after the start
     std::size_t notices;
 };
 
@@ -62,7 +75,7 @@ const Case cases[] = {
     {"nothing happens", [](MemoryTerminal& t) { t.type("y\r"); }, 0, 1, 0, 0},
     {"window too small, then large enough",
      [](MemoryTerminal& t) { t.resize(79, 24).resize(80, 25).type("y\r"); }, 0, 2, 2, 1},
-    {"too small twice in a row shows the notice once",
+    {"too small at two sizes: a notice for each",
      [](MemoryTerminal& t) {
          t.resize(79, 24, 1ms).resize(60, 20, 1ms).resize(80, 25).type("y\r");
      },
@@ -86,9 +99,10 @@ TEST(TerminalEvents, PromptSurvivesOrEndsAsTheTerminalReports) {
         c.script(terminal);
         EXPECT_EQ(run_program(terminal, greet_and_ask), c.status);
         const std::string out = terminal.output();
-        EXPECT_EQ(count_of(out, greeting), c.greetings_painted);
-        EXPECT_EQ(count_of(out, erase_whole), c.whole_erases);
-        EXPECT_EQ(count_of(out, notice), c.notices);
+        const std::string painted = painted_part(out);
+        EXPECT_EQ(count_of(painted, greeting), c.greetings_painted);
+        EXPECT_EQ(count_of(painted, clear_page), 1 + c.repaints);
+        EXPECT_EQ(count_of(painted, notice), c.notices);
         EXPECT_EQ(screen_row(1), greeting) << "the screen itself is never changed";
         EXPECT_EQ(screen_row(2), c.status == 0 ? "Ответ? y" : "Ответ?");
         EXPECT_EQ(screen_row(3), c.status == 0 ? "ответ y" : "");
@@ -106,12 +120,15 @@ TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
     const std::string out = terminal.output();
     const std::size_t notice_at = out.find(notice);
     ASSERT_NE(notice_at, std::string::npos);
-    const std::size_t repaint_at = out.find(erase_whole, notice_at + notice.size());
+    const std::size_t repaint_at = out.find(clear_page, notice_at + notice.size());
     ASSERT_NE(repaint_at, std::string::npos);
     const std::string while_small = out.substr(notice_at, repaint_at - notice_at);
     EXPECT_EQ(while_small.find('y'), std::string::npos) << while_small;
-    // Centred on the middle row of a 70 x 20 window: 70 - 32 = 38, half of it.
-    EXPECT_NE(out.rfind("\x1b[10;20H", notice_at), std::string::npos);
+    EXPECT_EQ(screen_row(3), "ответ") << "the key typed meanwhile never reached the dialogue";
+    // The window's size is named, on the middle rows (10 and 11 of 20).
+    EXPECT_NE(out.find("Окно 70×20, а нужно не меньше 80×25"), std::string::npos);
+    EXPECT_NE(out.rfind("\x1b[10;", notice_at), std::string::npos);
+    EXPECT_NE(out.find("Ctrl+C", notice_at), std::string::npos);
 }
 
 // A suspension sends the finishing bytes before the process stops, and after it
@@ -124,7 +141,7 @@ TEST(TerminalEvents, SuspensionLeavesTheTerminalAsFoundBeforeItStops) {
     const std::string out = terminal.output();
     const std::string before = out.substr(0, terminal.suspensions()[0]);
     const std::string after = out.substr(terminal.suspensions()[0]);
-    expect_ends_restored(before);
+    EXPECT_TRUE(before.ends_with("\x1b[0m\x1b[?7h")) << "the modes put back (the cursor shows)";
     EXPECT_TRUE(after.starts_with("\x1b[?7l\x1b[0m\x1b[H\x1b[2J")) << after.substr(0, 20);
 }
 
@@ -161,20 +178,26 @@ TEST(TerminalModes, RestoreResetsWhatWasSetInnermostFirstAndOnlyOnce) {
     EXPECT_EQ(out, "") << "a second restore sends nothing";
 }
 
-// What the platform keeps for a crash is always what a finish would send now.
-TEST(TerminalModes, PlatformKeepsTheCurrentRestoreBytes) {
+// What the platform keeps for a crash is always what the end would send now: the
+// modes put back and the screen's text for the shell.
+TEST(TerminalModes, PlatformKeepsWhatTheEndWouldSendNow) {
     MemoryTerminal terminal(80, 25);
-    terminal.type("y\r");
-    std::string kept_at_prompt;
+    std::string kept_blank, kept_with_text;
     run_program(terminal, [&] {
         console::set_color(0, 15);
         console::cls();
         console::flush_output();
-        kept_at_prompt = terminal.restore_bytes();
+        kept_blank = terminal.restore_bytes();
+        console::locate(3, 1);
+        console::print_text("Ш");
+        console::flush_output();
+        kept_with_text = terminal.restore_bytes();
         console::end_program();
     });
-    EXPECT_EQ(kept_at_prompt, "\x1b[0m\x1b[?25h\x1b[?7h");
-    EXPECT_EQ(terminal.restore_bytes(), "");
+    EXPECT_EQ(kept_blank, "\x1b[0m\x1b[?25h\x1b[?7h\x1b[H\x1b[2J");
+    EXPECT_EQ(kept_with_text, kept_blank + "\r\n\r\nШ\r\n");
+    EXPECT_EQ(terminal.restore_bytes(), "") << "after the end there is nothing left to do";
+    EXPECT_TRUE(terminal.output().ends_with(kept_with_text));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(EcoreDesignTerminal, ErrorStopExitsWithStatusOne) {
     ASSERT_TRUE(pane.wait_for_text("(B) =?"));
     pane.type_line("1E39");
     EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(1));
-    EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 6  at pgm-ctr: \\d+ ")));
+    EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 6  at pgm-ctr: \\d+")));
 }
 
 TEST(EcoreDesignTerminal, CtrlCAtAPromptEndsAtOnceAndRestoresTheTerminal) {

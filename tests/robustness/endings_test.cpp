@@ -62,8 +62,8 @@ struct Ending {
     const char* act_text;
     int signal_number;
     int status;
-    const char* last_screen;  // text of the last screen that must stay visible;
-                              // none for the cleared light grey screen of a Y
+    const char* last_screen;  // text of the last screen that must stay for the
+                              // shell; none after a Y, whose screen is blank
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
@@ -94,23 +94,22 @@ void expect_marker_in_default_colours(TmuxSession& pane) {
     ADD_FAILURE() << "no marker line on the pane";
 }
 
-// Below the marker's row: blanks on light grey wherever tmux reports cells.
-void expect_cleared_grey_screen(TmuxSession& pane) {
+// Nothing of the program is left: every cell tmux reports is in the terminal's
+// own colours.
+void expect_nothing_of_the_program(TmuxSession& pane) {
     const auto rows = testing_support::parse_pane_cells(pane.capture_with_escapes());
-    std::size_t cells_seen = 0;
-    for (std::size_t row = 1; row + 1 < rows.size() && row < 24; ++row) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
         for (const PaneCell& cell : rows[row]) {
-            EXPECT_EQ(cell.character, " ") << "row " << row + 1;
-            EXPECT_EQ(cell.background, 7) << "row " << row + 1;
-            ++cells_seen;
+            EXPECT_EQ(cell.background, -1) << "row " << row + 1;
+            if (testing::Test::HasFailure())
+                return;
         }
     }
-    EXPECT_GT(cells_seen, 0u);
 }
 
 void expect_last_screen(TmuxSession& pane, const char* text) {
     if (text == nullptr) {
-        expect_cleared_grey_screen(pane);
+        expect_nothing_of_the_program(pane);
         return;
     }
     EXPECT_NE(pane.capture_text().find(text), std::string::npos) << pane.capture_text();

@@ -18,8 +18,8 @@ using testing_support::Placement;
 using testing_support::PtyChild;
 using namespace std::chrono_literals;
 
-// What the console sends when it gives the terminal back.
-const std::string restore_bytes = "\x1b[0m\x1b[?25h\x1b[?7h";
+// What the console sends when it gives the terminal back for a while.
+const std::string restore_bytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 const std::string cursor_shown = "\x1b[?25h";
 
 void expect_modes_as_at_start(const PtyChild& child) {
@@ -85,7 +85,7 @@ TEST(PtyEnding, SignalDuringAPauseEndsTheProgramThere) {
         EXPECT_EQ(child.wait_for_exit(3s), 128 + signal_number);
         EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms) << "not at the end of the pause";
         EXPECT_EQ(child.output().find("после паузы"), std::string::npos);
-        EXPECT_TRUE(child.output().ends_with(restore_bytes));
+        EXPECT_TRUE(testing_support::ends_with_modes_restored(child.output()));
         expect_modes_as_at_start(child);
     }
 }
@@ -146,7 +146,7 @@ TEST(PtyEnding, UncaughtExceptionRestoresTheTerminal) {
     PtyChild child(throw_after_painting, Placement::session_leader);
     EXPECT_EQ(child.wait_for_exit(), 128 + SIGABRT);
     EXPECT_NE(child.output().find("перед исключением"), std::string::npos);
-    EXPECT_TRUE(child.output().ends_with(restore_bytes));
+    EXPECT_TRUE(testing_support::ends_with_modes_restored(child.output()));
     expect_modes_as_at_start(child);
 }
 

@@ -24,7 +24,6 @@ using testing_support::TmuxSession;
 const std::string ecore_design = PROGRAM_BINARY_DIR "/ecore_design";
 
 // Shown by the console instead of the screen while the window is too small.
-const std::u32string size_notice = U"Окно должно быть не меньше 80×25";
 
 const char* const first_prompt = "(B) =?";
 const char* const second_prompt = "(B) =? 220";  // the first answered, the second asked
@@ -177,15 +176,23 @@ TEST(Suspend, StopFromOutsideThenFgRepaintsAndTakesTheTerminalAgain) {
     EXPECT_TRUE(pane.wait_for_exit().has_value());
 }
 
-// Rows of a `rows`-row pane showing only the notice, centred, cut to `columns`.
+// Rows of a `rows`-row pane showing only the notice: its two lines, each centred
+// and cut to `columns`, on the middle rows.
 std::vector<std::string> notice_rows(int columns, int rows) {
-    const std::u32string_view notice = size_notice;
-    const std::size_t length = std::min<std::size_t>(notice.size(), columns);
-    std::string shown((columns - static_cast<int>(length)) / 2, ' ');
-    for (char32_t c : notice.substr(0, length)) console::append_utf8(shown, c);
-    shown.erase(shown.find_last_not_of(' ') + 1);
+    const std::string size = std::to_string(columns) + "×" + std::to_string(rows);
+    const std::u32string lines[] = {
+        console::decode_utf8("Окно " + size + ", а нужно не меньше 80×25"),
+        console::decode_utf8("Увеличьте окно или нажмите Ctrl+C для выхода"),
+    };
     std::vector<std::string> screen(rows);
-    screen[(rows - 1) / 2] = shown;
+    const int first_row = (rows - 2) / 2;
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t length = std::min<std::size_t>(lines[k].size(), columns);
+        std::string shown((columns - static_cast<int>(length)) / 2, ' ');
+        for (char32_t c : lines[k].substr(0, length)) console::append_utf8(shown, c);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        screen[first_row + k] = shown;
+    }
     return screen;
 }
 
@@ -201,18 +208,17 @@ TEST(Resize, TooSmallShowsTheNoticeAndTheScreenComesBackWhole) {
     ASSERT_TRUE(pane.resize(60, 20));
     ASSERT_TRUE(wait_for_rows(pane, notice_rows(60, 20))) << pane.capture_text();
     EXPECT_FALSE(pane.cursor_visible());
-    pane.send_text("0");  // taken into the model while the window is small
+    pane.send_text("0");  // dropped: the dialogue cannot be seen
     ASSERT_TRUE(pane.resize(20, 6));
     ASSERT_TRUE(wait_for_rows(pane, notice_rows(20, 6))) << pane.capture_text();
 
     ASSERT_TRUE(pane.resize(80, 25));
-    expected[3] += "0";
     ASSERT_TRUE(wait_for_rows(pane, expected)) << pane.capture_text();
-    EXPECT_EQ(pane.cursor().x, cursor.x + 1);
+    EXPECT_EQ(pane.cursor().x, cursor.x);
     EXPECT_EQ(pane.cursor().y, cursor.y);
     EXPECT_TRUE(pane.cursor_visible());
-    pane.send_key("Enter");
-    EXPECT_TRUE(pane.wait_for_text(second_prompt));
+    pane.type_line("0");
+    EXPECT_TRUE(pane.wait_for_text(second_prompt)) << pane.capture_text();
 }
 
 TEST(Resize, StartingTooSmallShowsTheNoticeUntilTheWindowGrows) {

@@ -50,6 +50,17 @@ MemoryTerminal& MemoryTerminal::send_signal(int signal_number, Duration delay) {
     return add({delay, {}, false, events});
 }
 
+MemoryTerminal& MemoryTerminal::describe(console::TerminalCapabilities capabilities) {
+    std::lock_guard lock(mutex_);
+    capabilities_ = capabilities;
+    return *this;
+}
+
+console::TerminalCapabilities MemoryTerminal::capabilities() {
+    std::lock_guard lock(mutex_);
+    return capabilities_;
+}
+
 std::vector<std::size_t> MemoryTerminal::suspensions() const {
     std::lock_guard lock(mutex_);
     return suspensions_;

@@ -38,6 +38,9 @@ class MemoryTerminal : public console::Platform {
     MemoryTerminal& send_signal(int signal_number, Duration delay = 0ms);
     // Nothing more after the script: input reaches end of file (a closed pipe).
 
+    // The terminal's description (by default: colours, bce, no alternate screen).
+    MemoryTerminal& describe(console::TerminalCapabilities capabilities);
+
     // A terminal of a known size from the start (unknown by default).
     MemoryTerminal() = default;
     explicit MemoryTerminal(int columns, int rows);
@@ -53,6 +56,7 @@ class MemoryTerminal : public console::Platform {
     std::string restore_bytes() const;  // as the console gave them last
 
     // console::Platform
+    console::TerminalCapabilities capabilities() override;
     void write_output(std::string_view bytes) override;
     void keep_restore_bytes(std::string_view bytes) override;
     console::InputStatus read_input(std::string& out, std::optional<Duration> timeout) override;
@@ -89,6 +93,7 @@ class MemoryTerminal : public console::Platform {
     console::TerminalEvents pending_;
     std::vector<std::size_t> suspensions_;
     std::string restore_bytes_;
+    console::TerminalCapabilities capabilities_;
 };
 
 // Starts a fresh console on `terminal`, runs `program` until the process ends

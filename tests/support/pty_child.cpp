@@ -27,6 +27,9 @@ namespace {
 }
 
 [[noreturn]] void become_program(int slave, void (*program)(), void (*prepare)()) {
+    // What the terminal is, whatever the test itself runs under; `prepare` may
+    // change it.
+    setenv("TERM", "xterm-256color", 1);
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     if (slave > STDOUT_FILENO)
@@ -202,6 +205,26 @@ bool PtyChild::type(std::string_view bytes) {
 void PtyChild::hang_up() {
     close(master_);
     master_ = -1;
+}
+
+bool ends_with_modes_restored(const std::string& out) {
+    const auto after = [&](std::string_view reset, std::string_view set) {
+        const std::size_t last_reset = out.rfind(reset);
+        return last_reset != std::string::npos &&
+               (out.rfind(set) == std::string::npos || out.rfind(set) < last_reset);
+    };
+    const std::size_t left = out.rfind("\x1b[?1049l");
+    return after("\x1b[?1049l", "\x1b[?1049h") && after("\x1b[?7h", "\x1b[?7l") &&
+           after("\x1b[?25h", "\x1b[?25l") && after("\x1b[0m", "\x1b[0;") &&
+           out.find('\x1b', left + 1) == std::string::npos;
+}
+
+std::string carried_over(const std::string& out) {
+    const std::size_t left = out.rfind("\x1b[?1049l");
+    std::string text = left == std::string::npos ? "" : out.substr(left + 8);
+    for (std::size_t at = text.find("\r\r\n"); at != std::string::npos; at = text.find("\r\r\n"))
+        text.erase(at, 1);
+    return text;
 }
 
 }  // namespace testing_support

@@ -69,4 +69,13 @@ class PtyChild {
     std::chrono::microseconds cpu_time_{0};
 };
 
+// The bytes leave every mode as found: each mode's last change is its reset, and
+// after the alternate screen is left only plain text follows (the last screen
+// carried over for the shell).
+bool ends_with_modes_restored(const std::string& out);
+
+// What is written after the alternate screen is left: the text carried over,
+// with the CR the terminal's output processing adds to each line end taken out.
+std::string carried_over(const std::string& out);
+
 }  // namespace testing_support

@@ -69,7 +69,7 @@ TEST(ToroidDesignTerminal, ZeroCurrentEndsWithTheErrorReportAndStatusOne) {
     ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
     for (const char* value : {"220", "15", "0", "310"}) pane.type_line(value);
     EXPECT_EQ(pane.wait_for_exit(), 1);
-    EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 11  at pgm-ctr: \\d+ ")))
+    EXPECT_TRUE(std::regex_search(pane.capture_text(), std::regex("\nError 11  at pgm-ctr: \\d+")))
         << pane.capture_text();
 }
 
