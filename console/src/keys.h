@@ -5,12 +5,12 @@
 // The rules, byte by byte:
 // - 32..126 is that character; 0x7F and 0x08 are Backspace; NUL is the stop key.
 // - CR is Enter, and so is LF, except an LF right after a CR: CR LF is one Enter.
-// - ESC waits 50 ms. Then, or if a control byte follows, it is Esc (and the
-//   byte is read anew). ESC before 0x7F or a printable byte that starts none of
-//   the sequences below is Alt with that key: ignored, the key with it (a whole
-//   UTF-8 letter after ESC included). ESC ESC waits 50 ms for [ or O: then it is
-//   Alt with a key's sequence (as rxvt sends Alt+F1), one ignored key; otherwise
-//   the first ESC is Esc and the second is read as any ESC.
+// - ESC waits 50 ms. Then, or if a control byte other than ESC follows, it is
+//   Esc (and the byte is read anew). ESC before 0x7F or a printable byte that
+//   starts none of the sequences below is Alt with that key: ignored, the key
+//   with it (a whole UTF-8 letter after ESC included). ESC ESC waits 50 ms for
+//   [ or O: then it is Alt with a key's sequence (as rxvt sends Alt+F1), one
+//   ignored key; otherwise the first ESC is Esc and the second is read as any ESC.
 // - ESC [ starts a CSI: parameter bytes 0x30..0x3F and intermediate bytes
 //   0x20..0x2F up to a final byte 0x40..0x7E; it is one ignored key, except:
 //   ESC [ D is Left arrow (with parameters, as Shift+Left ESC [ 1;2D, or after
