@@ -25,8 +25,9 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One thread's share of the result.
-struct Tally {
+// One thread's share of the result, on a cache line of its own so that the
+// counting threads do not slow each other.
+struct alignas(64) Tally {
     std::uint64_t checked = 0;
     std::uint64_t failed = 0;
     std::vector<Failure> first_failures;
