@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds and runs every test: the suite with warnings as errors, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the tone and stop-key
-# tests under ThreadSanitizer, a short run of each fuzzer (clang, libFuzzer), and
-# the in-memory suite cross-built for ARM64 and 32-bit ARM and run under qemu-user.
+# tests under ThreadSanitizer, a short run of the key-input fuzzer (clang,
+# libFuzzer), and the in-memory suite cross-built for ARM64 and 32-bit ARM and run
+# under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

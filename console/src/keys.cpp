@@ -11,24 +11,42 @@ using namespace std::chrono_literals;
 constexpr Duration lone_escape_wait = 50ms;
 // A slow link may split a sequence; once it has begun, wait much longer.
 constexpr Duration sequence_wait = 500ms;
-// A CSI that has not ended by then is garbage, not a key.
+// A CSI or SS3 that has not ended by then is garbage, not a key.
 constexpr int sequence_cap = 32;
+// ESC [ M is followed by the button and the two coordinates, one byte each.
+constexpr int mouse_report_bytes = 3;
 
 constexpr unsigned char escape_byte = 0x1B;
 constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char line_feed = 0x0A;
+constexpr unsigned char bell = 0x07;
+constexpr unsigned char delete_byte = 0x7F;
 
 bool is_printable(unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E;
 }
-bool is_csi_parameter_or_intermediate(unsigned char byte) {
-    return byte >= 0x20 && byte <= 0x3F;
+bool is_control(unsigned char byte) {
+    return byte < 0x20 || byte == delete_byte;
+}
+bool is_parameter(unsigned char byte) {
+    return byte >= 0x30 && byte <= 0x3F;
+}
+bool is_intermediate(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x2F;
+}
+bool is_plain_parameter(unsigned char byte) {
+    return (byte >= '0' && byte <= '9') || byte == ';';
 }
 bool is_csi_final(unsigned char byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
 bool is_utf8_continuation(unsigned char byte) {
     return byte >= 0x80 && byte <= 0xBF;
+}
+
+// The second byte of ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM), ESC _ (APC).
+bool starts_control_string(unsigned char byte) {
+    return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
 }
 
 // Continuation bytes a UTF-8 lead byte announces; 0 when it is no lead byte.
@@ -54,11 +72,26 @@ void KeyDecoder::feed(unsigned char byte, Time now) {
         case Pending::escape:
             after_escape(byte, now);
             break;
+        case Pending::second_escape:
+            after_second_escape(byte, now);
+            break;
         case Pending::csi:
             continue_csi(byte, now);
             break;
+        case Pending::linux_function_key:
+            finish_linux_function_key(byte, now);
+            break;
+        case Pending::mouse_report:
+            continue_mouse_report(now);
+            break;
         case Pending::ss3:
-            finish_ss3(byte, now);
+            continue_ss3(byte, now);
+            break;
+        case Pending::control_string:
+            continue_control_string(byte, now);
+            break;
+        case Pending::control_string_escape:
+            after_escape_in_control_string(byte, now);
             break;
         case Pending::utf8:
             continue_utf8(byte, now);
@@ -73,12 +106,24 @@ void KeyDecoder::advance(Time now) {
     std::optional<Time> due = deadline();
     if (!due || now < *due)
         return;
-    if (pending_ == Pending::escape) {
-        decide(KeyKind::escape);
-    } else if (pending_ == Pending::overlong) {
-        pending_ = Pending::none;  // its key was given when it grew too long
-    } else {
-        decide(KeyKind::ignored);
+    switch (pending_) {
+        case Pending::escape:
+            decide(KeyKind::escape);
+            break;
+        case Pending::second_escape:
+            decide(KeyKind::escape);
+            push(KeyKind::escape);
+            break;
+        case Pending::control_string_escape:
+            decide(KeyKind::ignored);
+            push(KeyKind::escape);
+            break;
+        case Pending::overlong:
+            pending_ = Pending::none;  // its key was given when it grew too long
+            break;
+        default:
+            decide(KeyKind::ignored);
+            break;
     }
 }
 
@@ -87,6 +132,7 @@ std::optional<Time> KeyDecoder::deadline() const {
         case Pending::none:
             return std::nullopt;
         case Pending::escape:
+        case Pending::second_escape:
             return pending_since_ + lone_escape_wait;
         default:
             return pending_since_ + sequence_wait;
@@ -103,10 +149,7 @@ std::optional<Key> KeyDecoder::next_key() {
 
 void KeyDecoder::reset() {
     keys_.clear();
-    pending_ = Pending::none;
-    pending_length_ = 0;
-    csi_has_parameters_ = false;
-    utf8_remaining_ = 0;
+    begin(Pending::none, Time{});
     after_carriage_return_ = false;
 }
 
@@ -119,7 +162,7 @@ void KeyDecoder::start(unsigned char byte, Time now) {
 
     if (is_printable(byte)) {
         push(KeyKind::character, static_cast<char>(byte));
-    } else if (byte == 0x7F || byte == 0x08) {
+    } else if (byte == delete_byte || byte == 0x08) {
         push(KeyKind::backspace);
     } else if (byte == carriage_return || byte == line_feed) {
         push(KeyKind::enter);
@@ -129,7 +172,7 @@ void KeyDecoder::start(unsigned char byte, Time now) {
         begin(Pending::escape, now);
     } else if (int continuations = utf8_continuations(byte); continuations > 0) {
         begin(Pending::utf8, now);
-        utf8_remaining_ = continuations;
+        bytes_remaining_ = continuations;
     } else {
         push(KeyKind::ignored);
     }
@@ -137,12 +180,15 @@ void KeyDecoder::start(unsigned char byte, Time now) {
 
 void KeyDecoder::after_escape(unsigned char byte, Time now) {
     if (byte == '[') {
-        begin(Pending::csi, now);
-        pending_length_ = 2;
+        begin_sequence(Pending::csi, now);
     } else if (byte == 'O') {
-        begin(Pending::ss3, now);
-        pending_length_ = 2;
-    } else if (is_printable(byte) || byte == 0x7F) {
+        begin_sequence(Pending::ss3, now);
+    } else if (starts_control_string(byte)) {
+        begin(Pending::control_string, now);
+        bell_ends_string_ = byte == ']';
+    } else if (byte == escape_byte) {
+        begin(Pending::second_escape, now);
+    } else if (is_printable(byte) || byte == delete_byte) {
         decide(KeyKind::ignored);  // Alt with a key
     } else if (utf8_continuations(byte) > 0) {
         // Alt with a letter beyond ASCII: the letter, read whole, is the one key.
@@ -154,31 +200,90 @@ void KeyDecoder::after_escape(unsigned char byte, Time now) {
     }
 }
 
+void KeyDecoder::after_second_escape(unsigned char byte, Time now) {
+    if (byte == '[' || byte == 'O') {
+        begin_sequence(byte == '[' ? Pending::csi : Pending::ss3, now);
+        after_alt_ = true;
+        return;
+    }
+    push(KeyKind::escape);
+    begin(Pending::escape, now);
+    after_escape(byte, now);
+}
+
 void KeyDecoder::continue_csi(unsigned char byte, Time now) {
-    if (is_csi_final(byte)) {
-        bool left = byte == 'D' && !csi_has_parameters_;
-        decide(left ? KeyKind::left_arrow : KeyKind::ignored);
-    } else if (is_csi_parameter_or_intermediate(byte)) {
-        csi_has_parameters_ = true;
-        pending_since_ = now;
-        if (++pending_length_ >= sequence_cap) {
-            decide(KeyKind::ignored);
-            pending_ = Pending::overlong;
-            pending_since_ = now;
-        }
+    if (byte == '$' && has_parameters_ && parameters_are_plain_ && !has_intermediates_) {
+        decide(KeyKind::ignored);  // rxvt's Shift with a function key
+    } else if (is_csi_final(byte)) {
+        finish_csi(byte, now);
+    } else if (is_parameter(byte) || is_intermediate(byte)) {
+        // A parameter after an intermediate is malformed but still part of it.
+        has_intermediates_ = has_intermediates_ || is_intermediate(byte);
+        take_parameter_byte(byte, now);
     } else {
         decide(KeyKind::ignored);
         start(byte, now);
     }
 }
 
-void KeyDecoder::finish_ss3(unsigned char byte, Time now) {
-    if (is_printable(byte)) {
-        decide(byte == 'D' ? KeyKind::left_arrow : KeyKind::ignored);
+void KeyDecoder::finish_csi(unsigned char final_byte, Time now) {
+    if (is_bare_csi() && final_byte == '[') {
+        begin(Pending::linux_function_key, now);
+    } else if (is_bare_csi() && final_byte == 'M') {
+        begin(Pending::mouse_report, now);
+        bytes_remaining_ = mouse_report_bytes;
+    } else {
+        bool left = final_byte == 'D' && is_bare_csi() && !after_alt_;
+        decide(left ? KeyKind::left_arrow : KeyKind::ignored);
+    }
+}
+
+void KeyDecoder::finish_linux_function_key(unsigned char byte, Time now) {
+    decide(KeyKind::ignored);
+    if (!is_printable(byte))
+        start(byte, now);
+}
+
+// The bytes of a mouse report are coordinates, never keys, whatever their value.
+void KeyDecoder::continue_mouse_report(Time now) {
+    pending_since_ = now;
+    if (--bytes_remaining_ == 0)
+        decide(KeyKind::ignored);
+}
+
+void KeyDecoder::continue_ss3(unsigned char byte, Time now) {
+    if (is_parameter(byte)) {
+        take_parameter_byte(byte, now);
+    } else if (is_printable(byte)) {
+        bool left = byte == 'D' && !has_parameters_ && !after_alt_;
+        decide(left ? KeyKind::left_arrow : KeyKind::ignored);
     } else {
         decide(KeyKind::ignored);
         start(byte, now);
     }
+}
+
+void KeyDecoder::continue_control_string(unsigned char byte, Time now) {
+    if (byte == bell && bell_ends_string_) {
+        decide(KeyKind::ignored);
+    } else if (byte == escape_byte) {
+        pending_ = Pending::control_string_escape;
+        pending_since_ = now;
+    } else if (is_control(byte)) {
+        // No string holds it: a key typed into an unfinished one gets through.
+        decide(KeyKind::ignored);
+        start(byte, now);
+    } else {
+        pending_since_ = now;  // payload, UTF-8 included; never stored
+    }
+}
+
+void KeyDecoder::after_escape_in_control_string(unsigned char byte, Time now) {
+    decide(KeyKind::ignored);
+    if (byte == '\\')
+        return;  // ST: the string is complete
+    begin(Pending::escape, now);
+    after_escape(byte, now);
 }
 
 void KeyDecoder::continue_utf8(unsigned char byte, Time now) {
@@ -189,12 +294,12 @@ void KeyDecoder::continue_utf8(unsigned char byte, Time now) {
         return;
     }
     pending_since_ = now;
-    if (--utf8_remaining_ == 0)
+    if (--bytes_remaining_ == 0)
         decide(KeyKind::ignored);
 }
 
 void KeyDecoder::continue_overlong(unsigned char byte, Time now) {
-    if (is_csi_parameter_or_intermediate(byte)) {
+    if (is_parameter(byte) || is_intermediate(byte)) {
         pending_since_ = now;
         return;
     }
@@ -203,12 +308,34 @@ void KeyDecoder::continue_overlong(unsigned char byte, Time now) {
         start(byte, now);
 }
 
+// A parameter or intermediate byte of a CSI or SS3, counted against the cap.
+void KeyDecoder::take_parameter_byte(unsigned char byte, Time now) {
+    has_parameters_ = has_parameters_ || is_parameter(byte);
+    parameters_are_plain_ = parameters_are_plain_ && is_plain_parameter(byte);
+    pending_since_ = now;
+    if (++pending_length_ >= sequence_cap) {
+        decide(KeyKind::ignored);
+        pending_ = Pending::overlong;
+        pending_since_ = now;
+    }
+}
+
 void KeyDecoder::begin(Pending kind, Time now) {
     pending_ = kind;
     pending_since_ = now;
     pending_length_ = 1;
-    csi_has_parameters_ = false;
-    utf8_remaining_ = 0;
+    after_alt_ = false;
+    has_parameters_ = false;
+    has_intermediates_ = false;
+    parameters_are_plain_ = true;
+    bell_ends_string_ = false;
+    bytes_remaining_ = 0;
+}
+
+// ESC [ or ESC O seen: a CSI or SS3 begins with two bytes.
+void KeyDecoder::begin_sequence(Pending kind, Time now) {
+    begin(kind, now);
+    pending_length_ = 2;
 }
 
 // Ends the pending sequence as one key.
@@ -219,6 +346,11 @@ void KeyDecoder::decide(KeyKind kind) {
 
 void KeyDecoder::push(KeyKind kind, char character) {
     keys_.push_back(Key{kind, character});
+}
+
+// Nothing between ESC [ and the final byte.
+bool KeyDecoder::is_bare_csi() const {
+    return !has_parameters_ && !has_intermediates_;
 }
 
 }  // namespace console

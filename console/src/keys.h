@@ -5,15 +5,36 @@
 // The rules, byte by byte:
 // - 32..126 is that character; 0x7F and 0x08 are Backspace; NUL is the stop key.
 // - CR is Enter, and so is LF, except an LF right after a CR: CR LF is one Enter.
-// - ESC waits 50 ms. Then, or if a control byte follows, it is Esc (and the
-//   byte is read anew, so ESC ESC is Esc and a new ESC). ESC [ starts a CSI
-//   (parameter and intermediate bytes up to a final byte 0x40..0x7E); ESC O
-//   takes one more byte; ESC [ D and ESC O D are Left arrow, every other
-//   sequence one ignored key. ESC before any other byte is Alt with that key:
-//   ignored, the key with it (a whole UTF-8 letter after ESC included).
-// - A started sequence waits 500 ms for each further byte, then is ignored; a
-//   byte that cannot continue it ends it as ignored and is read anew. A CSI
-//   longer than 32 bytes is ignored at once and its tail swallowed unstored.
+// - ESC waits 50 ms. Then, or if a control byte other than ESC follows, it is
+//   Esc (and the byte is read anew). ESC before 0x7F or a printable byte that
+//   starts none of the sequences below is Alt with that key: ignored, the key
+//   with it (a whole UTF-8 letter after ESC included). ESC ESC waits 50 ms for
+//   [ or O: then it is Alt with a key's sequence (as rxvt sends Alt+F1), one
+//   ignored key; otherwise the first ESC is Esc and the second is read as any ESC.
+// - ESC [ starts a CSI: parameter bytes 0x30..0x3F and intermediate bytes
+//   0x20..0x2F up to a final byte 0x40..0x7E; it is one ignored key, except:
+//   ESC [ D is Left arrow (with parameters, as Shift+Left ESC [ 1;2D, or after
+//   Alt it is another key: ignored); ESC [ [ takes one more byte (the Linux
+//   console's F1..F5, ESC [ [ A..E); ESC [ M takes exactly three more bytes,
+//   whatever they are (an X10 mouse report); a $ right after parameters that are
+//   only digits and ; ends the CSI (rxvt's Shift+F1, ESC [ 23 $).
+// - ESC O starts an SS3: parameter bytes 0x30..0x3F (ESC O 2 P), then any other
+//   printable byte ends it. ESC O D is Left arrow (ESC O 5 D, or after Alt, it is
+//   not); every other SS3 is one ignored key.
+// - ESC ], ESC P, ESC X, ESC ^ and ESC _ start a string (OSC, DCS, SOS, PM, APC),
+//   swallowed as one ignored key up to ST (ESC \), or BEL for an OSC. Any other
+//   control byte ends it early and is read anew: a terminal's string holds none,
+//   so Enter, Backspace and the stop key always get through. An ESC in it before
+//   anything but \ ends it too and is read as any ESC. Alt with P, X, ], ^ or _
+//   cannot be told from these: it swallows the printable keys after it likewise.
+// - A started sequence or string waits 500 ms for each further byte, then is
+//   ignored (an ESC last in a string is then Esc as well); a byte that cannot
+//   continue it ends it as ignored and is read anew. A CSI or SS3 longer than 32
+//   bytes is ignored at once and its tail swallowed unstored. A string has no
+//   length limit: nothing of it is stored, and an endless one ends at the first
+//   control byte or pause.
+// - 8-bit C1 controls (0x9B for CSI and the like) introduce nothing: in UTF-8
+//   they are continuation bytes, and a stray one is ignored on its own.
 // - A UTF-8 lead byte and its continuation bytes are one ignored key; every
 //   other control code and stray byte is ignored on its own.
 #pragma once
@@ -32,7 +53,7 @@ enum class KeyKind {
     escape,      // a lone Esc
     enter,       // CR or LF
     stop,        // the stop key (a NUL byte: the break of a Linux console)
-    ignored,     // anything else, read whole: other sequences, UTF-8 letters, controls
+    ignored,     // anything else, read whole: other sequences, strings, UTF-8 letters
 };
 
 struct Key {
@@ -58,29 +79,47 @@ class KeyDecoder {
     // What an unfinished sequence is, so far.
     enum class Pending {
         none,
-        escape,    // ESC alone
-        csi,       // ESC [ and parameter or intermediate bytes
-        ss3,       // ESC O
-        utf8,      // a UTF-8 lead byte and some of its continuation bytes
-        overlong,  // the tail of a CSI already given up as too long
+        escape,                 // ESC alone
+        second_escape,          // ESC ESC: Alt with a sequence, or two Esc
+        csi,                    // ESC [ and parameter or intermediate bytes
+        linux_function_key,     // ESC [ [
+        mouse_report,           // ESC [ M and some of its three bytes
+        ss3,                    // ESC O and parameter bytes
+        control_string,         // OSC, DCS, SOS, PM or APC and its payload
+        control_string_escape,  // an ESC inside a string: ST or the string's end
+        utf8,                   // a UTF-8 lead byte and some of its continuation bytes
+        overlong,               // the tail of a CSI or SS3 already given up as too long
     };
 
     void start(unsigned char byte, Time now);
     void after_escape(unsigned char byte, Time now);
+    void after_second_escape(unsigned char byte, Time now);
     void continue_csi(unsigned char byte, Time now);
-    void finish_ss3(unsigned char byte, Time now);
+    void finish_csi(unsigned char final_byte, Time now);
+    void finish_linux_function_key(unsigned char byte, Time now);
+    void continue_mouse_report(Time now);
+    void continue_ss3(unsigned char byte, Time now);
+    void continue_control_string(unsigned char byte, Time now);
+    void after_escape_in_control_string(unsigned char byte, Time now);
     void continue_utf8(unsigned char byte, Time now);
     void continue_overlong(unsigned char byte, Time now);
+    void take_parameter_byte(unsigned char byte, Time now);
     void begin(Pending kind, Time now);
+    void begin_sequence(Pending kind, Time now);
     void decide(KeyKind kind);
     void push(KeyKind kind, char character = 0);
+    bool is_bare_csi() const;
 
     std::deque<Key> keys_;
     Pending pending_ = Pending::none;
     Time pending_since_{};    // when the last byte of the pending sequence arrived
     int pending_length_ = 0;  // bytes of the pending sequence; never above the cap
-    bool csi_has_parameters_ = false;
-    int utf8_remaining_ = 0;              // continuation bytes still expected
+    bool after_alt_ = false;  // the sequence came after ESC ESC
+    bool has_parameters_ = false;
+    bool has_intermediates_ = false;
+    bool parameters_are_plain_ = true;    // only digits and ';'
+    bool bell_ends_string_ = false;       // the string is an OSC
+    int bytes_remaining_ = 0;             // UTF-8 continuations or mouse bytes still expected
     bool after_carriage_return_ = false;  // an LF right now ends the same line
 };
 

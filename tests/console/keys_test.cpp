@@ -111,7 +111,10 @@ TEST(KeyDecoder, EscapeTiming) {
     const Script scripts[] = {
         {"lone Esc after 50 ms", {{0, "\x1b", {}}, {49, "", {}}, {50, "", {escape}}}},
         {"late byte decides Esc first", {{0, "\x1b", {}}, {60, "[D", {escape, ch('['), ch('D')}}}},
-        {"ESC ESC", {{0, "\x1b\x1b", {escape}}, {49, "", {}}, {50, "", {escape}}}},
+        {"ESC ESC", {{0, "\x1b\x1b", {}}, {49, "", {}}, {50, "", {escape, escape}}}},
+        {"ESC ESC then a key is Esc and Alt with it", {{0, "\x1b\x1bx", {escape, ignored}}}},
+        {"ESC ESC ESC", {{0, "\x1b\x1b\x1b", {escape}}, {50, "", {escape, escape}}}},
+        {"ESC ESC with a late [", {{0, "\x1b\x1b", {}}, {60, "[", {escape, escape, ch('[')}}}},
         {"Esc then Enter", {{0, "\x1b\r", {escape, enter}}}},
         {"Esc then NUL", {{0, std::string("\x1b\0", 2), {escape, stop}}}},
         {"ESC [ split with a delay", {{0, "\x1b", {}}, {30, "[", {}}, {400, "D", {left}}}},
@@ -126,10 +129,12 @@ TEST(KeyDecoder, EscapeSequences) {
     const Script scripts[] = {
         {"ESC [ D", {{0, "\x1b[D", {left}}}},
         {"ESC O D", {{0, "\x1bOD", {left}}}},
-        {"F5: ESC [ 1 5 ~", {{0, "\x1b[15~", {ignored}}}},
-        {"F1: ESC O P", {{0, "\x1bOP", {ignored}}}},
         {"up arrow", {{0, "\x1b[A", {ignored}}}},
         {"Ctrl+Left is not Left", {{0, "\x1b[1;5D", {ignored}}}},
+        {"Shift+Left is not Left", {{0, "\x1b[1;2D", {ignored}}}},
+        {"Ctrl+Left as SS3 is not Left", {{0, "\x1bO5D", {ignored}}}},
+        {"Alt+Left (ESC before the sequence) is not Left",
+         {{0, "\x1b\x1b[D\x1b\x1bOD", {ignored, ignored}}}},
         {"intermediate byte", {{0, "\x1b[ q", {ignored}}}},
         {"CSI broken by a control", {{0, "\x1b[1\r", {ignored, enter}}}},
         {"SS3 broken by a control", {{0, "\x1bO\x7f", {ignored, backspace}}}},
@@ -145,6 +150,93 @@ TEST(KeyDecoder, EscapeSequences) {
            "1",
            {ignored, ch('1')}}}},
         {"Esc before a stray byte", {{0, "\x1b\xff", {escape, ignored}}}},
+    };
+    for (const Script& script : scripts) run(script);
+}
+
+// Every function key is one ignored key, so nothing of it is typed: the digits
+// around it stay as they were.
+TEST(KeyDecoder, FunctionKeysOfCommonTerminals) {
+    const Script scripts[] = {
+        {"Linux console F1..F5",
+         {{0,
+           "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+           {ignored, ignored, ignored, ignored, ignored}}}},
+        {"Linux console F5 between digits", {{0, "1\x1b[[E3", {ch('1'), ignored, ch('3')}}}},
+        {"Linux console F1 split",
+         {{0, "\x1b[", {}}, {100, "[", {}}, {200, "A1", {ignored, ch('1')}}}},
+        {"Linux console ESC [ [ broken by Enter", {{0, "\x1b[[\r", {ignored, enter}}}},
+        {"VT220 F5 and F12", {{0, "\x1b[15~\x1b[24~1", {ignored, ignored, ch('1')}}}},
+        {"VT220 Find and Select", {{0, "\x1b[1~\x1b[4~", {ignored, ignored}}}},
+        {"xterm F1..F4", {{0, "\x1bOP\x1bOQ\x1bOR\x1bOS", {ignored, ignored, ignored, ignored}}}},
+        {"xterm Ctrl+F1 and Shift+F4", {{0, "\x1b[1;5P\x1b[1;2S1", {ignored, ignored, ch('1')}}}},
+        {"xterm Ctrl+Alt+F5", {{0, "\x1b[15;7~1", {ignored, ch('1')}}}},
+        {"SS3 with a modifier", {{0, "\x1bO2P1", {ignored, ch('1')}}}},
+        {"SS3 with a modifier, split",
+         {{0, "\x1bO", {}}, {100, "5", {}}, {200, "Q1", {ignored, ch('1')}}}},
+        {"rxvt Shift+F1 and Shift+F12", {{0, "\x1b[23$\x1b[24$1", {ignored, ignored, ch('1')}}}},
+        {"rxvt Ctrl+F1", {{0, "\x1b[11^1", {ignored, ch('1')}}}},
+        {"rxvt Ctrl+Shift+F1", {{0, "\x1b[23@1", {ignored, ch('1')}}}},
+        {"rxvt Alt+F1", {{0, "\x1b\x1b[11~1", {ignored, ch('1')}}}},
+        {"rxvt Shift+Up and Ctrl+Up", {{0, "\x1b[a\x1bOa", {ignored, ignored}}}},
+        {"rxvt keypad 1 and + in application mode", {{0, "\x1bOq\x1bOk", {ignored, ignored}}}},
+        {"a $ after a private marker does not end a CSI", {{0, "\x1b[?1$y1", {ignored, ch('1')}}}},
+    };
+    for (const Script& script : scripts) run(script);
+}
+
+// Strings a terminal sends on its own (mouse reports, replies, titles) are one
+// ignored key each, and the keys after them arrive intact.
+TEST(KeyDecoder, StringsTheTerminalSendsUnasked) {
+    const Script scripts[] = {
+        {"X10 mouse report", {{0, "\x1b[M !!220", {ignored, ch('2'), ch('2'), ch('0')}}}},
+        {"mouse report with bytes above 0x7F",
+         {{0,
+           "\x1b[M\x80\xff\xc3"
+           "1",
+           {ignored, ch('1')}}}},
+        {"mouse report with control bytes",
+         {{0, std::string("\x1b[M\x1b\r\0", 6) + "1", {ignored, ch('1')}}}},
+        {"mouse report split",
+         {{0, "\x1b[M", {}}, {100, " !", {}}, {200, "!5", {ignored, ch('5')}}}},
+        {"mouse report cut short", {{0, "\x1b[M ", {}}, {500, "1", {ignored, ch('1')}}}},
+        {"OSC ended by BEL", {{0, "\x1b]11;rgb:ffff/ffff/ffff\a12", {ignored, ch('1'), ch('2')}}}},
+        {"OSC ended by ST", {{0, "\x1b]10;rgb:0/0/0\x1b\\12", {ignored, ch('1'), ch('2')}}}},
+        {"DCS ended by ST", {{0, "\x1bP1$r0m\x1b\\12", {ignored, ch('1'), ch('2')}}}},
+        {"APC, PM and SOS ended by ST",
+         {{0, "\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\x1b\\1", {ignored, ignored, ignored, ch('1')}}}},
+        {"BEL ends only an OSC", {{0, "\x1bPab\a1", {ignored, ignored, ch('1')}}}},
+        {"UTF-8 in a string, 0x9C in it no ST",
+         {{0, "\x1b]2;\xd0\xa2\xd1\x9c\a1", {ignored, ch('1')}}}},
+        {"string split across reads",
+         {{0, "\x1b]11;rgb:", {}},
+          {400, "0/0", {}},
+          {800, "/0\x1b", {}},
+          {900, "\\1", {ignored, ch('1')}}}},
+        {"Enter breaks an unfinished string", {{0, "\x1b]abc\r", {ignored, enter}}}},
+        {"Backspace breaks an unfinished string", {{0, "\x1bPabc\x7f", {ignored, backspace}}}},
+        {"the stop key breaks an unfinished string",
+         {{0, std::string("\x1b_abc\0", 6), {ignored, stop}}}},
+        {"an ESC that is no ST ends the string", {{0, "\x1b]abc\x1b[D", {ignored, left}}}},
+        {"an unfinished string gives up after 500 ms",
+         {{0, "\x1b]abc", {}},
+          {499, "", {}},
+          {500, "", {ignored}},
+          {600, "12", {ch('1'), ch('2')}}}},
+        {"an ESC last in a string is Esc after 500 ms",
+         {{0, "\x1b]abc\x1b", {}}, {499, "", {}}, {500, "", {ignored, escape}}}},
+        {"Alt+Shift+P cannot be told from a DCS", {{0, "\x1bP12\r", {ignored, enter}}}},
+        {"8-bit CSI and OSC introduce nothing",
+         {{0,
+           "\x9b"
+           "1\x9d"
+           "2",
+           {ignored, ch('1'), ignored, ch('2')}}}},
+        {"CSI as a UTF-8 character introduces nothing",
+         {{0,
+           "\xc2\x9b"
+           "1",
+           {ignored, ch('1')}}}},
     };
     for (const Script& script : scripts) run(script);
 }
@@ -180,6 +272,15 @@ TEST(KeyDecoder, EndlessCsiIsOneIgnoredKeyAndItsTailIsSwallowed) {
           {400, "", {}},
           {900, "", {}},
           {901, "12", {ch('1'), ch('2')}}}});
+    run({"an SS3 too", {{0, "\x1bO" + digits, {ignored}}, {1, "Pa", {ch('a')}}}});
+}
+
+TEST(KeyDecoder, StringOfAnyLengthIsOneIgnoredKey) {
+    const std::string payload(1 << 20, 'a');
+    run({"ended by ST",
+         {{0, "\x1b]" + payload, {}}, {1, payload + "\x1b\\1", {ignored, ch('1')}}}});
+    run({"ended by a pause",
+         {{0, "\x1bP" + payload, {}}, {500, "", {ignored}}, {501, "1", {ch('1')}}}});
 }
 
 TEST(KeyDecoder, DeadlineFollowsThePendingSequence) {

@@ -93,6 +93,11 @@ TEST(InputNumber, TypedLinesEndToEnd) {
         {{"2", cyrillic_zhe, "20\r"},          220,  "N? 220"},
         {{"2\t2", "\x01", backspace, "20\r"},  220,  "N? 220"},
         {{"2\x1bOA\x1b[3~", "\x1b[C20\r"},     220,  "N? 220"},
+        // function keys and strings from the terminal type nothing
+        {{"1", "\x1b[[E", "3\r"},                  13,   "N? 13"},
+        {{"\x1b[M !!", "220\r"},                   220,  "N? 220"},
+        {{"2", "\x1b]11;rgb:0/0/0\x1b\\", "20\r"}, 220,  "N? 220"},
+        {{"2", "\x1b[23$", "\x1bO2P", "20\r"},     220,  "N? 220"},
     };
     // clang-format on
     for (const auto& c : cases) {

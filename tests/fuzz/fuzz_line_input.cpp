@@ -1,17 +1,27 @@
 // Arbitrary bytes as keystrokes through the key decoder, the line editor and both
 // fields. Whatever arrives, the line stays within 255 printable characters, the
-// cursor on the screen, and a number field gives 0 or a finite value.
+// cursor on the screen, and a number field gives 0 or a finite value. The decoder
+// alone gives at most one key per byte and holds nothing back past its deadline,
+// and keys typed after a terminal's string or mouse report arrive intact whatever
+// the payload.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "fields.h"
+#include "keys.h"
 #include "memory_terminal.h"
 #include "state.h"
 
 namespace {
+
+using console::Key;
+using console::KeyKind;
+using namespace std::chrono_literals;
 
 void check_invariants() {
     const console::ConsoleState& s = console::state();
@@ -42,6 +52,63 @@ void read_lines_until_input_ends() {
     }
 }
 
+std::vector<Key> drain(console::KeyDecoder& decoder) {
+    std::vector<Key> keys;
+    while (std::optional<Key> key = decoder.next_key()) {
+        if (key->kind == KeyKind::character && (key->character < 32 || key->character > 126))
+            std::abort();
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+// Every 0xFF byte comes after a pause long enough to end any pending sequence.
+void check_decoder_alone(std::string_view bytes) {
+    console::KeyDecoder decoder;
+    console::Time now{};
+    std::size_t keys = 0;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0xFF)
+            now += 600ms;
+        decoder.feed(byte, now);
+        keys += drain(decoder).size();
+    }
+    if (std::optional<console::Time> due = decoder.deadline()) {
+        decoder.advance(*due);
+        keys += drain(decoder).size();
+    }
+    if (decoder.deadline() || keys > bytes.size())
+        std::abort();
+}
+
+// The whole of `bytes` is one ignored key, then "12" and Enter.
+void check_one_ignored_then_typed(const std::string& bytes) {
+    console::KeyDecoder decoder;
+    for (char c : bytes + "12\r") decoder.feed(static_cast<unsigned char>(c), console::Time{});
+    const std::vector<Key> expected = {
+        {KeyKind::ignored}, {KeyKind::character, '1'}, {KeyKind::character, '2'}, {KeyKind::enter}};
+    if (drain(decoder) != expected)
+        std::abort();
+}
+
+void check_keys_after_terminal_strings(std::string_view bytes) {
+    // A string's payload is anything but control bytes (and so no ESC).
+    std::string payload;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+            payload += c;
+    }
+    check_one_ignored_then_typed("\x1b]" + payload + "\a");
+    for (const char* introducer : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"})
+        check_one_ignored_then_typed(introducer + payload + "\x1b\\");
+    // A mouse report's three bytes are anything at all.
+    std::string report(bytes.substr(0, 3));
+    report.resize(3, ' ');
+    check_one_ignored_then_typed("\x1b[M" + report);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     position = 0;
     if (console::read_text_field(bytes, position).size() > bytes.size())
         std::abort();
+
+    check_decoder_alone(bytes);
+    check_keys_after_terminal_strings(bytes);
 
     // The whole editor, split into reads at 0xFF bytes with a pause between, so
     // that escape-sequence timing is exercised too.
