@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic.h"
 #include "number_text_checks.h"
 #include "pattern_sweep.h"
-#include "state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "state.h"
+#include "arithmetic.h"
 
 namespace pattern_sweep {
 
