@@ -43,6 +43,8 @@ run_arm_suites() {
     cmake --workflow --preset armhf
 }
 
+# localedef's sources, for the test that makes a KOI8-R locale of its own.
+install_missing_packages locales
 cmake --workflow --preset ci
 cmake --workflow --preset sanitize
 cmake --workflow --preset thread

@@ -2,6 +2,7 @@
 // reports what happened (keys, signals, a new size) and does what the console
 // asks; the console decides what to paint and how to end.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,15 +13,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "charset.h"
 #include "console.h"
 #include "platform.h"
 #include "real_terminal.h"
@@ -272,8 +276,9 @@ void sleep_without_interruption(Time t) {
 
 class PosixTerminal : public Platform {
   public:
-    explicit PosixTerminal(TerminalCapabilities capabilities)
+    PosixTerminal(TerminalCapabilities capabilities, std::unique_ptr<LocaleCharset> charset)
         : capabilities_(capabilities),
+          charset_(std::move(charset)),
           input_is_tty_(isatty(input_fd) == 1),
           // Only a Linux virtual console that lets this process sound its tone.
           console_tone_(ioctl(output_fd, KDMKTONE, 0UL) == 0) {}
@@ -282,6 +287,11 @@ class PosixTerminal : public Platform {
 
     void write_output(std::string_view bytes) override {
         std::lock_guard lock(output_mutex_);
+        if (charset_) {
+            const std::string converted = charset_->to_terminal(bytes);
+            write_all(output_fd, converted.data(), converted.size(), OnEndingSignal::give_up);
+            return;
+        }
         write_all(output_fd, bytes.data(), bytes.size(), OnEndingSignal::give_up);
     }
 
@@ -331,6 +341,8 @@ class PosixTerminal : public Platform {
     }
 
     void sound_tone() override {
+        if (capabilities_.plain_text)
+            return;  // a bell would land in the text
         if (console_tone_) {
             ioctl(output_fd, KDMKTONE, (tone_milliseconds << 16) | tone_divisor);
         } else {
@@ -395,7 +407,8 @@ class PosixTerminal : public Platform {
         char bytes[256];
         const ssize_t count = read(input_fd, bytes, sizeof bytes);
         if (count > 0) {
-            out.append(bytes, static_cast<std::size_t>(count));
+            const std::string_view typed(bytes, static_cast<std::size_t>(count));
+            out += charset_ ? charset_->from_terminal(typed) : std::string(typed);
             return InputStatus::bytes;
         }
         if (count < 0 && (errno == EINTR || errno == EAGAIN))
@@ -404,6 +417,7 @@ class PosixTerminal : public Platform {
     }
 
     const TerminalCapabilities capabilities_;
+    const std::unique_ptr<LocaleCharset> charset_;  // none for UTF-8
     std::mutex output_mutex_;
     bool input_is_tty_;
     bool console_tone_;
@@ -417,32 +431,50 @@ class PosixTerminal : public Platform {
     std::exit(1);
 }
 
-// A terminal that cannot show the screen is told so before anything is sent to it.
+// Output that is no terminal gets the screens as plain text; a terminal that
+// cannot show the screen is told so before anything is sent to it. NO_COLOR
+// (set and not empty) asks for no colours.
 TerminalCapabilities describe_or_stop() {
-    if (!isatty(output_fd))
-        return {};
+    TerminalCapabilities capabilities;
+    if (!isatty(output_fd)) {
+        capabilities.plain_text = true;
+        if (isatty(input_fd)) {
+            std::fprintf(stderr,
+                         "%s: standard output is not a terminal: the screens go to it as plain "
+                         "text; type each answer and press Enter\n",
+                         program_invocation_short_name);
+        }
+        return capabilities;
+    }
     std::string problem;
-    const std::optional<TerminalCapabilities> capabilities = describe_terminal(output_fd, problem);
-    if (!capabilities) {
+    const std::optional<TerminalCapabilities> described = describe_terminal(output_fd, problem);
+    if (!described) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
         std::exit(1);
     }
-    return *capabilities;
+    capabilities = *described;
+    const char* no_color = std::getenv("NO_COLOR");
+    if (no_color != nullptr && *no_color != '\0')
+        capabilities.colours = 0;
+    return capabilities;
 }
 
 }  // namespace
 
 void run_on_real_terminal(void (*program)()) {
+    std::setlocale(LC_CTYPE, "");
     const TerminalCapabilities capabilities = describe_or_stop();
     if (!open_wake_pipe())
         fail_at_start("cannot create the wake-up pipe");
     if (!install_signal_handlers())
         fail_at_start("cannot install the signal handlers");
-    if (!enter_raw_mode())
+    // Without a screen to see, the terminal's own line editing and echo serve.
+    if (!capabilities.plain_text && !enter_raw_mode())
         fail_at_start("cannot set the terminal's modes");
     // Never destroyed: the process ends with _exit while the tone thread may
     // still hold a reference to it.
-    static PosixTerminal* const terminal = new PosixTerminal(capabilities);
+    static PosixTerminal* const terminal =
+        new PosixTerminal(capabilities, LocaleCharset::from_locale());
     start_console(*terminal);
     program();
     end_program();

@@ -99,8 +99,8 @@ std::string row_text(const std::array<Cell, screen_columns>& row) {
     return bytes;
 }
 
-// Rows 1 to the last that is not blank, each followed by a line end.
-std::string carried_text(const Screen& screen) {
+// Rows 1 to the last that is not blank, each followed by `line_end`.
+std::string carried_text(const Screen& screen, std::string_view line_end = "\r\n") {
     std::string rows[screen_rows];
     int last = 0;
     for (int row = 1; row <= screen_rows; ++row) {
@@ -109,7 +109,7 @@ std::string carried_text(const Screen& screen) {
             last = row;
     }
     std::string text;
-    for (int row = 1; row <= last; ++row) text += rows[row - 1] + "\r\n";
+    for (int row = 1; row <= last; ++row) text += rows[row - 1] + std::string(line_end);
     return text;
 }
 
@@ -123,6 +123,8 @@ Renderer::Renderer(TerminalCapabilities capabilities) : capabilities_(capabiliti
 
 // The terminal's colours at start are taken to be its defaults.
 void Renderer::begin(std::string& out) {
+    if (capabilities_.plain_text)
+        return;
     invalidate();
     enter_modes(out);
     modes_.set(TerminalMode::cursor_hidden, out);
@@ -133,6 +135,8 @@ void Renderer::begin(std::string& out) {
 }
 
 void Renderer::render(const Screen& screen, std::string& out) {
+    if (capabilities_.plain_text)
+        return;
     if (grow_pending_)
         ask_to_grow(out);
     if (terminal_too_small()) {
@@ -146,9 +150,29 @@ void Renderer::render(const Screen& screen, std::string& out) {
     place_text_cursor(screen, out);
 }
 
-// Where the terminal has no page of its own for the program, the program's page
-// is cleared before its text is written again for the shell.
+void Renderer::before_clear(const Screen& screen, std::string& out) {
+    if (capabilities_.plain_text)
+        write_plain_screen(screen, out);
+}
+
+// A screen as lines of text; screens are set apart by a line holding a form
+// feed, and a blank screen is not written at all.
+void Renderer::write_plain_screen(const Screen& screen, std::string& out) {
+    const std::string text = carried_text(screen, "\n");
+    if (text.empty())
+        return;
+    if (plain_screen_written_)
+        out += "\f\n";
+    out += text;
+    plain_screen_written_ = true;
+}
+
 void Renderer::finish(const Screen& screen, Leave leave, std::string& out) {
+    if (capabilities_.plain_text) {
+        if (leave == Leave::last_screen)
+            write_plain_screen(screen, out);
+        return;
+    }
     if (leave == Leave::last_screen) {
         out += leaving_bytes(screen);
         modes_.forget();

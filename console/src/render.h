@@ -33,6 +33,9 @@ class Renderer {
     // Bytes sent at the end or before a suspension: every mode the renderer set
     // put back, and what `leave` says. A second call sends nothing new.
     void finish(const Screen& screen, Leave leave, std::string& out);
+    // The screen is about to be cleared: where there is no terminal, its text is
+    // written now, or it would be lost.
+    void before_clear(const Screen& screen, std::string& out);
     // What finish would send to put the modes back.
     std::string restore_bytes() const;
     // What finish would send at the end of the process: the modes put back and
@@ -78,6 +81,7 @@ class Renderer {
     void show_size_notice(std::string& out);
     void ask_to_grow(std::string& out);
     void forget_shown(Shown as);
+    void write_plain_screen(const Screen& screen, std::string& out);
 
     TerminalCapabilities capabilities_;
     TerminalModes modes_;
@@ -91,8 +95,9 @@ class Renderer {
     bool notice_shown_ = false;  // the terminal shows the too-small notice, not the screen
     bool grow_asked_ = false;    // once per run: a smaller terminal is asked to grow
     bool grow_pending_ = false;
-    int terminal_columns_ = 0;  // 0 when unknown
-    int terminal_rows_ = 0;     // 0 when unknown
+    bool plain_screen_written_ = false;  // a later one is set off by a form feed
+    int terminal_columns_ = 0;           // 0 when unknown
+    int terminal_rows_ = 0;              // 0 when unknown
 };
 
 }  // namespace console

@@ -85,6 +85,7 @@ void end_if_stop_requested() {
 
 void cls() {
     ConsoleState& s = state();
+    s.renderer.before_clear(s.screen, s.output);
     for (auto& row : s.screen.cells) row.fill(blank_cell(s.screen.attribute));
     s.screen.cursor_row = 1;
     s.screen.cursor_column = 1;

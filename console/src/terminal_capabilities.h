@@ -6,6 +6,7 @@
 namespace console {
 
 struct TerminalCapabilities {
+    bool plain_text = false;              // no terminal at all: screens written as lines of text
     bool alternate_screen = false;        // smcup/rmcup: run on a page of its own
     bool background_colour_erase = true;  // bce: an erase fills in the current colours
     bool erase_characters = true;         // ech

@@ -78,6 +78,24 @@ TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
     expect_modes_restored(child);
 }
 
+void ask_for_no_colours() {
+    setenv("NO_COLOR", "1", 1);
+}
+
+// NO_COLOR set: the same screen and layout, without a single colour.
+TEST(PosixTerminal, NoColorMeansNoColours) {
+    PtyChild coloured(colours_and_end, Placement::session_leader);
+    EXPECT_EQ(coloured.wait_for_exit(), 0);
+    PtyChild plain(colours_and_end, Placement::session_leader, ask_for_no_colours);
+    EXPECT_EQ(plain.wait_for_exit(), 0);
+    const std::string& out = plain.output();
+    EXPECT_EQ(out.find("\x1b[0;"), std::string::npos) << "no colour set";
+    EXPECT_EQ(out.find(";5m"), std::string::npos) << "no blink";
+    EXPECT_TRUE(ends_with_modes_restored(out));
+    EXPECT_EQ(carried_over(out), carried_over(coloured.output()));
+    EXPECT_NE(out.find("Imaxжёлтыймигает"), std::string::npos);
+}
+
 void ask_then_answer() {
     console::set_color(0, 15);
     console::cls();

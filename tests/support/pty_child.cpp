@@ -209,9 +209,10 @@ void PtyChild::hang_up() {
 
 bool ends_with_modes_restored(const std::string& out) {
     const auto after = [&](std::string_view reset, std::string_view set) {
+        const std::size_t last_set = out.rfind(set);
         const std::size_t last_reset = out.rfind(reset);
-        return last_reset != std::string::npos &&
-               (out.rfind(set) == std::string::npos || out.rfind(set) < last_reset);
+        return last_set == std::string::npos ||
+               (last_reset != std::string::npos && last_set < last_reset);
     };
     const std::size_t left = out.rfind("\x1b[?1049l");
     return after("\x1b[?1049l", "\x1b[?1049h") && after("\x1b[?7h", "\x1b[?7l") &&

@@ -1,0 +1,37 @@
+// The locale's character set, where it is not UTF-8: the console's UTF-8 text is
+// converted on its way to the terminal, and typed bytes on their way back.
+#pragma once
+
+#include <iconv.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class LocaleCharset {
+  public:
+    // From the locale's LC_CTYPE (setlocale must have run). Nothing when no
+    // conversion is needed: UTF-8, or the C locale's ASCII, which tells nothing
+    // about the terminal.
+    static std::unique_ptr<LocaleCharset> from_locale();
+    // For a named character set, e.g. "KOI8-R"; nothing when iconv lacks it.
+    static std::unique_ptr<LocaleCharset> named(const char* charset);
+    ~LocaleCharset();
+    LocaleCharset(const LocaleCharset&) = delete;
+    LocaleCharset& operator=(const LocaleCharset&) = delete;
+
+    // A character the terminal's set cannot show becomes '?'.
+    std::string to_terminal(std::string_view utf8);
+    // A byte that is no character of the set is dropped.
+    std::string from_terminal(std::string_view bytes);
+
+  private:
+    LocaleCharset(iconv_t to_terminal, iconv_t from_terminal);
+
+    iconv_t to_terminal_;
+    iconv_t from_terminal_;
+};
+
+}  // namespace console

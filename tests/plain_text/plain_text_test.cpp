@@ -1,0 +1,117 @@
+// The programs with standard output that is no terminal: the screens as plain
+// text, each written when it is about to be cleared and at the end, set apart
+// by a form feed; answers read as lines; no control sequence at all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "child_process.h"
+#include "program_source.h"
+
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::ChildRun;
+
+// Runs `program` with `input` on a pipe as its standard input and its output
+// captured, in the test's environment with `environment` added.
+ChildResult run_with_input(const std::string& program, const std::string& input,
+                           std::vector<std::string> environment = {}) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+    ChildRun run;
+    run.arguments = {PROGRAM_BINARY_DIR "/" + program};
+    if (!environment.empty()) {
+        std::vector<std::string> all;
+        for (char** variable = environ; *variable != nullptr; ++variable) all.push_back(*variable);
+        all.insert(all.end(), environment.begin(), environment.end());
+        run.environment = all;
+    }
+    run.standard_input = ends[0];
+    ChildResult result = testing_support::run_child(run);
+    close(ends[0]);
+    return result;
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name,
+                     std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Case {
+    const char* program;
+    const char* input;
+    const char* screens;  // the fixture under tests/plain_text/screens
+    int status;
+};
+
+TEST(PlainText, EachDialogueWritesItsScreensAsText) {
+    // clang-format off
+    const Case cases[] = {
+        {"ecore_design",    "220\n12\n1\nY\n",           "ecore_design_220_12_1.txt",            0},
+        {"ecore_from_iron", "2\n3\n3\n220\n12\n1.5\ny\n", "ecore_from_iron_worked_example.txt",   0},
+        {"toroid_design",   "230\n9\n0.8\n340\ny\n",     "toroid_design_230_9_0.8_340.txt",      0},
+        // input that ends in the middle of the dialogue is the stop key
+        {"ecore_design",    "220\n",                     "ecore_design_input_ends.txt",          0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screens);
+        const ChildResult result = run_with_input(c.program, c.input);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.standard_output, fixture(c.screens));
+        EXPECT_EQ(result.standard_output.find('\x1b'), std::string::npos);
+        EXPECT_EQ(result.standard_output.find('\a'), std::string::npos) << "no tone";
+        EXPECT_EQ(result.standard_error, "");
+    }
+}
+
+// The fixture holds "{place}" where the report shows its place number.
+TEST(PlainText, AnErrorStopWritesTheReportAndExitsWithOne) {
+    const ChildResult result = run_with_input("toroid_design", "220\n15\n0\n310\n");
+    EXPECT_EQ(result.status, 1);
+    std::string expected = fixture("toroid_design_zero_current.txt");
+    const int place = testing_support::place_of_check_after(
+        "toroid_design", "turns_per_volt_a = row.turns_numerator_a");
+    expected.replace(expected.find("{place}"), 7, std::to_string(place));
+    EXPECT_EQ(result.standard_output, expected);
+}
+
+// A KOI8-R locale, made for the test: the text arrives in KOI8-R, the same
+// screens as in UTF-8, and the digits typed are read.
+TEST(PlainText, OtherCharacterSetsGetTheTextInTheirOwnBytes) {
+    char folder[] = "/tmp/locale-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string locale_path = folder;
+    const ChildResult made = testing_support::run_child(
+        ChildRun{{"localedef", "-i", "ru_RU", "-f", "KOI8-R", locale_path + "/ru_RU.KOI8-R"}});
+    ASSERT_EQ(made.status, 0) << made.standard_error;
+    const ChildResult result = run_with_input("ecore_design", "220\n12\n1\nY\n",
+                                              {"LOCPATH=" + locale_path, "LC_ALL=ru_RU.KOI8-R"});
+    EXPECT_EQ(result.status, 0);
+    const ChildResult back = [&] {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        const std::string& text = result.standard_output;
+        EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(ends[1]);
+        ChildRun iconv_run{{"iconv", "-f", "KOI8-R", "-t", "UTF-8"}};
+        iconv_run.standard_input = ends[0];
+        ChildResult converted = testing_support::run_child(iconv_run);
+        close(ends[0]);
+        return converted;
+    }();
+    EXPECT_EQ(back.standard_output, fixture("ecore_design_220_12_1.txt"));
+    EXPECT_EQ(result.standard_output.find("Программа"), std::string::npos) << "no UTF-8 left";
+    testing_support::run_child(ChildRun{{"rm", "-rf", locale_path}});
+}
+
+}  // namespace
