@@ -24,6 +24,8 @@ class Renderer {
     void finish(const Screen& screen, std::string& out);
     // What finish would send to put the modes back, for an ending without it.
     std::string restore_bytes() const;
+    // The modes the bytes rendered so far leave set on the terminal.
+    const TerminalModes& modes() const { return modes_; }
     // The terminal lost its contents (resume, resize): repaint every written cell.
     void invalidate();
     // The terminal lost its contents and its modes (resumed after a suspension,

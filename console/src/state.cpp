@@ -13,17 +13,24 @@ namespace {
 // while set.
 std::atomic<ConsoleState*> current{nullptr};
 
+void keep_restore_for(ConsoleState& s, const TerminalModes& modes) {
+    if (modes == s.modes_kept)
+        return;
+    s.platform->keep_restore_bytes(modes.restore_bytes());
+    s.modes_kept = modes;
+}
+
 // Sends the gathered bytes in one write, so an escape sequence is never split.
-// The platform learns how to put the modes back before the bytes that set them.
+// The platform learns how to put the modes back before the bytes that set them,
+// and forgets an undo only once the bytes that made it needless are all out: a
+// write given up part way leaves the terminal with the modes of before or after.
 void send_output(ConsoleState& s) {
-    std::string restore = s.renderer.restore_bytes();
-    if (restore != s.restore_given) {
-        s.platform->keep_restore_bytes(restore);
-        s.restore_given = std::move(restore);
-    }
-    if (!s.output.empty())
-        s.platform->write_output(s.output);
+    const TerminalModes& wanted = s.renderer.modes();
+    keep_restore_for(s, s.modes_kept.joined_with(wanted));
+    const bool all_sent = s.output.empty() || s.platform->write_output(s.output);
     s.output.clear();
+    if (all_sent)
+        keep_restore_for(s, wanted);
 }
 
 // A new size only changes what the next render shows; lost contents are

@@ -53,7 +53,7 @@ class MemoryTerminal : public console::Platform {
     std::string restore_bytes() const;  // as the console gave them last
 
     // console::Platform
-    void write_output(std::string_view bytes) override;
+    bool write_output(std::string_view bytes) override;
     void keep_restore_bytes(std::string_view bytes) override;
     console::InputStatus read_input(std::string& out, std::optional<Duration> timeout) override;
     void discard_input() override;
