@@ -14,19 +14,9 @@
 
 namespace {
 
-// The bytes leave autowrap on, the cursor shown and the colours reset: each
-// mode's last change is its reset, and the output ends with the restore.
-bool ends_with_modes_restored(const std::string& out) {
-    const auto after = [&](std::string_view reset, std::string_view set) {
-        const std::size_t last_reset = out.rfind(reset);
-        return last_reset != std::string::npos &&
-               (out.rfind(set) == std::string::npos || out.rfind(set) < last_reset);
-    };
-    return out.ends_with("\x1b[?7h") && after("\x1b[?7h", "\x1b[?7l") &&
-           after("\x1b[?25h", "\x1b[?25l") && after("\x1b[0m", "\x1b[0;");
-}
 const std::string cursor_shown = "\x1b[?25h";
 
+using testing_support::ends_with_modes_restored;
 using testing_support::Placement;
 using testing_support::PtyChild;
 

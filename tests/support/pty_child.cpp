@@ -94,6 +94,16 @@ char process_state(pid_t pid) {
 
 }  // namespace
 
+bool ends_with_modes_restored(const std::string& out) {
+    const auto after = [&](std::string_view reset, std::string_view set) {
+        const std::size_t last_reset = out.rfind(reset);
+        return last_reset != std::string::npos &&
+               (out.rfind(set) == std::string::npos || out.rfind(set) < last_reset);
+    };
+    return out.ends_with("\x1b[?7h") && after("\x1b[?7h", "\x1b[?7l") &&
+           after("\x1b[?25h", "\x1b[?25l") && after("\x1b[0m", "\x1b[0;");
+}
+
 PtyChild::PtyChild(void (*program)(), Placement placement, void (*prepare)()) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
@@ -197,6 +207,10 @@ std::optional<int> PtyChild::wait_for_exit(std::chrono::milliseconds timeout) {
 bool PtyChild::type(std::string_view bytes) {
     return master_ >= 0 &&
            write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+bool PtyChild::hold_output(bool held) {
+    return tcflow(slave_, held ? TCOOFF : TCOON) == 0;
 }
 
 void PtyChild::hang_up() {

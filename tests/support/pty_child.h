@@ -14,6 +14,10 @@
 
 namespace testing_support {
 
+// The bytes leave autowrap on, the cursor shown and the colours reset: each
+// mode's last change is its reset, and the output ends with the restore.
+bool ends_with_modes_restored(const std::string& out);
+
 enum class Placement {
     // The program is the session leader: a hang-up signals it directly.
     session_leader,
@@ -53,6 +57,8 @@ class PtyChild {
 
     // Types `bytes` on the terminal's keyboard.
     bool type(std::string_view bytes);
+    // Holds the program's output (as Scroll Lock does) or lets it flow again.
+    bool hold_output(bool held);
     // Closes the master side: the terminal is hung up, its reads and writes fail.
     void hang_up();
 
