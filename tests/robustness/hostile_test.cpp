@@ -30,8 +30,15 @@ using testing_support::Placement;
 using testing_support::PtyChild;
 using namespace std::chrono_literals;
 
+// Sanitizers need address space, stack and descriptors of their own.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 #else
 constexpr bool sanitized = false;
 #endif
@@ -251,7 +258,7 @@ void expect_sane_cooked(const termios& now) {
 // ---- The table ----------------------------------------------------------------
 
 struct Case {
-    const char* name;
+    std::string name;
     void (*program)();
     void (*environment)() = nullptr;              // in the child, before the program
     void (*inherited_modes)(termios&) = nullptr;  // set on the terminal before the program
@@ -328,7 +335,8 @@ std::vector<Case> hostile_cases() {
          .environment = limit_descriptors,
          .waiting_sign = cursor_shown.c_str(),
          .act = send(SIGTERM),
-         .status = 128 + SIGTERM},
+         .status = 128 + SIGTERM,
+         .needs_unsanitized_build = true},
         {.name = "signals off: Ctrl+C still stops",
          .program = prompt_then_show_answer,
          .inherited_modes = signals_off,
