@@ -10,6 +10,18 @@ namespace {
 
 constexpr std::size_t line_limit = 255;
 
+// Ctrl+C read as a byte (a terminal whose signals are off, keys from a pipe) is
+// the stop key, as its SIGINT is: the keys typed before it are still taken, those
+// after it never are.
+constexpr char ctrl_c = 0x03;
+
+void feed_bytes(std::string_view bytes, Time arrived) {
+    const std::string_view keys = bytes.substr(0, bytes.find(ctrl_c));
+    for (char byte : keys) state().keys.feed(static_cast<unsigned char>(byte), arrived);
+    if (keys.size() < bytes.size())
+        request_stop();
+}
+
 // Waits for terminal bytes (or the decoder's own deadline for a lone Esc) and
 // feeds whatever arrived to the key decoder. A dead keyboard acts as the stop
 // key, so a program never spins on an input that can give nothing more.
@@ -23,7 +35,7 @@ void receive_input() {
     switch (s.platform->read_input(bytes, timeout)) {
         case InputStatus::bytes: {
             const Time arrived = s.platform->now();
-            for (char byte : bytes) s.keys.feed(static_cast<unsigned char>(byte), arrived);
+            feed_bytes(bytes, arrived);
             break;
         }
         case InputStatus::timeout:

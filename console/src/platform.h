@@ -30,8 +30,10 @@ class Platform {
     virtual TerminalCapabilities capabilities() = 0;
 
     // Writes all of `bytes` to the terminal. Thread-safe: one call is never
-    // interleaved with another, so an escape sequence is never split.
-    virtual void write_output(std::string_view bytes) = 0;
+    // interleaved with another, so an escape sequence is never split. False when
+    // not every byte reached the terminal (it is gone, or it stalled while an
+    // ending signal was waiting).
+    virtual bool write_output(std::string_view bytes) = 0;
 
     // The bytes that put the terminal's modes back and leave the last screen's
     // text, kept for an ending the console cannot run itself (a crash). Given

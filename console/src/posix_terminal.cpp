@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -22,7 +23,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "charset.h"
 #include "console.h"
@@ -40,22 +40,47 @@ constexpr unsigned long tone_divisor = 1492;
 constexpr unsigned long tone_milliseconds = 247;
 
 constexpr int input_fd = STDIN_FILENO;
-constexpr int output_fd = STDOUT_FILENO;
+// Sizes and the tone device are asked of standard output itself; the bytes go
+// through `shared.output_fd`, which may be a non-blocking copy of it.
+constexpr int terminal_fd = STDOUT_FILENO;
 
 // Room for the bytes that put the terminal's modes back after a crash and leave
 // the last screen's text: 25 rows of 80 characters of up to 4 bytes.
 constexpr std::size_t restore_capacity = 9000;
 
+// How long an ending waits for a stalled terminal (output held, a terminal that
+// stops reading) to take its last bytes before it ends without them.
+constexpr long ending_grace_milliseconds = 500;
+// A wait for room to write wakes this often to see whether to give up.
+constexpr int write_wait_slice_milliseconds = 100;
+
+// Room for the handler of a fatal signal when the stack itself has overflowed.
+constexpr std::size_t alternate_stack_size = 64 * 1024;
+
+// Signals whose default action ends the process: the console ends through its
+// own path with status 128 + n, the terminal put back. Signals that stand for a
+// fault in the program (and SIGQUIT, which asks for a core dump) are fatal
+// instead: restored in an emergency, then ended by the signal itself.
+constexpr int asynchronous_ending_signals[] = {
+    SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR,  SIGIO,
+};
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                 SIGABRT, SIGTRAP, SIGSYS, SIGQUIT};
+
 // Everything the signal handlers touch. It is set up before any handler is
 // installed and afterwards only read, or changed through lock-free atomics.
 struct SignalShared {
-    int wake_read = -1;
-    int wake_write = -1;
+    int wake_fd = -1;  // an eventfd: one descriptor, even when few are left
+    int output_fd = STDOUT_FILENO;
     termios saved{};
     bool have_saved = false;
     termios raw{};
+    timespec clock_base{};  // the monotonic clock at the start, for `milliseconds_now`
     std::atomic<int> ending_signal{0};
-    std::atomic<bool> ending_signal_arrived{false};  // stays set once one came
+    // Milliseconds since `clock_base` after which a write stuck on a stalled
+    // terminal gives up; -1 until an ending signal has arrived.
+    std::atomic<long> give_up_writing_at{-1};
     std::atomic<bool> suspend_requested{false};
     std::atomic<bool> continued{false};
     std::atomic<bool> resized{false};
@@ -67,14 +92,38 @@ struct SignalShared {
 
 SignalShared shared;
 
-// Whether a write that cannot go on should be given up: a signal that ends the
-// process must not stay stuck behind a stalled terminal.
-enum class OnEndingSignal { keep_writing, give_up };
+alignas(16) char alternate_stack[alternate_stack_size];
+
+// Milliseconds on the monotonic clock since the start. Async-signal-safe.
+long milliseconds_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - shared.clock_base.tv_sec) * 1000 +
+           (now.tv_nsec - shared.clock_base.tv_nsec) / 1000000;
+}
+
+// Waits (in slices) until `fd` takes more bytes; false once the wait must be
+// given up: past `deadline` (-1: none) or past the grace of an ending signal.
+bool wait_for_room(int fd, long deadline) {
+    const long ending_deadline = shared.give_up_writing_at.load();
+    if (ending_deadline >= 0 && (deadline < 0 || ending_deadline < deadline))
+        deadline = ending_deadline;
+    int timeout = write_wait_slice_milliseconds;
+    if (deadline >= 0) {
+        const long left = deadline - milliseconds_now();
+        if (left <= 0)
+            return false;
+        timeout = static_cast<int>(std::min<long>(left, timeout));
+    }
+    pollfd ready{fd, POLLOUT, 0};
+    poll(&ready, 1, timeout);
+    return true;
+}
 
 // Writes everything unless the terminal is gone (EIO after a hang-up and other
-// errors end the write at once). Async-signal-safe.
-void write_all(int fd, const char* bytes, std::size_t size,
-               OnEndingSignal on_ending = OnEndingSignal::keep_writing) {
+// errors end the write at once) or the wait for room is given up. True when
+// every byte was written. Async-signal-safe.
+bool write_all(int fd, const char* bytes, std::size_t size, long deadline = -1) {
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
         if (written > 0) {
@@ -83,16 +132,14 @@ void write_all(int fd, const char* bytes, std::size_t size,
             continue;
         }
         if (written == 0 || (errno != EAGAIN && errno != EINTR))
-            return;
-        if (on_ending == OnEndingSignal::give_up && shared.ending_signal_arrived.load())
-            return;
-        if (errno == EAGAIN) {
-            pollfd ready{fd, POLLOUT, 0};
-            poll(&ready, 1, 100);
-        }
+            return false;
+        if (!wait_for_room(fd, deadline))
+            return false;
     }
+    return true;
 }
 
+// TCSANOW: the modes are put back even while output is held and cannot drain.
 void put_line_modes_back() noexcept {
     if (shared.have_saved)
         tcsetattr(input_fd, TCSANOW, &shared.saved);
@@ -103,7 +150,8 @@ void put_line_modes_back() noexcept {
 void restore_terminal_in_emergency() noexcept {
     if (shared.restored.exchange(true))
         return;
-    write_all(output_fd, shared.restore, shared.restore_length.load());
+    write_all(shared.output_fd, shared.restore, shared.restore_length.load(),
+              milliseconds_now() + ending_grace_milliseconds);
     put_line_modes_back();
 }
 
@@ -112,8 +160,8 @@ bool apply_raw_mode() {
 }
 
 void wake_key_wait() {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = write(shared.wake_write, &byte, 1);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = write(shared.wake_fd, &one, sizeof one);
 }
 
 extern "C" void on_interrupt(int) {
@@ -126,7 +174,9 @@ extern "C" void on_interrupt(int) {
 extern "C" void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
     shared.ending_signal.store(signal_number);
-    shared.ending_signal_arrived.store(true);
+    long no_deadline = -1;
+    shared.give_up_writing_at.compare_exchange_strong(
+        no_deadline, milliseconds_now() + ending_grace_milliseconds);
     wake_key_wait();
     errno = saved_errno;
 }
@@ -184,48 +234,140 @@ bool install_unless_ignored(int signal_number, void (*handler)(int)) {
     return current.sa_handler == SIG_IGN || install_handler(signal_number, handler, 0);
 }
 
+// The real-time signals end the process by default too; the first few belong
+// to the C library, which leaves them out of SIGRTMIN.
+bool install_ending_handlers() {
+    bool installed = true;
+    for (int signal_number : asynchronous_ending_signals) {
+        installed = installed && install_unless_ignored(signal_number, on_ending_signal);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        installed = installed && install_unless_ignored(signal_number, on_ending_signal);
+    }
+    return installed;
+}
+
+// The fatal handlers run on a stack of their own, so that a stack overflow
+// still puts the terminal back.
+bool install_fatal_handlers() {
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    bool installed = sigaltstack(&stack, nullptr) == 0;
+    for (int fatal : fatal_signals) {
+        installed = installed &&
+                    install_handler(fatal, on_fatal_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    }
+    return installed;
+}
+
 bool install_signal_handlers() {
-    bool installed = install_unless_ignored(SIGINT, on_interrupt) &&
-                     install_unless_ignored(SIGTERM, on_ending_signal) &&
-                     install_unless_ignored(SIGHUP, on_ending_signal) &&
+    bool installed = install_unless_ignored(SIGINT, on_interrupt) && install_ending_handlers() &&
                      install_unless_ignored(SIGTSTP, on_suspend) &&
                      install_handler(SIGCONT, on_continue, 0) &&
-                     install_handler(SIGWINCH, on_resize, 0);
-    for (int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS}) {
-        installed = installed && install_handler(fatal, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
-    }
+                     install_handler(SIGWINCH, on_resize, 0) && install_fatal_handlers();
     // A closed output then fails a write instead of killing the process unrestored.
     installed = installed && install_handler(SIGPIPE, SIG_IGN, 0);
     std::set_terminate(on_terminate);
     return installed;
 }
 
-bool open_wake_pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    shared.wake_read = ends[0];
-    shared.wake_write = ends[1];
+// A closed standard descriptor would be taken by the next file opened (the
+// wake-up descriptor would become the keyboard); /dev/null stands in for it,
+// so a closed standard input reads as the end of input.
+bool open_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is taken: this one.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd)
+            return false;
+    }
     return true;
 }
 
-// Keys one at a time, unechoed, CR left as it is. Ctrl+C still raises SIGINT,
-// and Ctrl+Z still suspends; Ctrl+\ must not dump core, so it is disabled.
-// NOFLSH keeps a Ctrl+C from discarding screen output already queued.
+bool open_wake_descriptor() {
+    shared.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return shared.wake_fd >= 0;
+}
+
+// A terminal is written through a non-blocking descriptor of its own, so that a
+// write to a terminal whose output is held can be given up; the shell's shared
+// descriptor keeps its blocking mode. Without one (no descriptor left, no device
+// name) writes block as before.
+void open_output_descriptor() {
+    if (isatty(terminal_fd) != 1)
+        return;
+    const char* name = ttyname(terminal_fd);
+    if (name == nullptr)
+        return;
+    const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+        shared.output_fd = fd;
+}
+
+// Modes that are plainly not a cooked terminal (neither canonical nor echoing)
+// were left by another program, e.g. a second copy on the same terminal: the
+// end brings a usable cooked terminal back instead of them.
+bool plainly_not_cooked(const termios& modes) {
+    return (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// A cooked terminal as a sane one is set up: line editing, echo, signals, CR
+// read as a line end, NL written as CR NL, the usual control characters. The
+// speed, character size and other hardware settings are kept.
+termios sane_cooked_modes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | IUCLC | IXANY | IXOFF);
+    modes.c_iflag |= BRKINT | ICRNL | IXON | IMAXBEL;
+    modes.c_oflag &= ~static_cast<tcflag_t>(OLCUC | OCRNL | ONOCR | ONLRET | OFILL | OFDEL | NLDLY |
+                                            CRDLY | TABDLY | BSDLY | VTDLY | FFDLY);
+    modes.c_oflag |= OPOST | ONLCR;
+    modes.c_cflag |= CREAD;
+    modes.c_lflag &=
+        ~static_cast<tcflag_t>(ECHONL | NOFLSH | XCASE | TOSTOP | ECHOPRT | FLUSHO | EXTPROC);
+    modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN | ECHOCTL | ECHOKE;
+    const struct {
+        int index;
+        cc_t value;
+    } characters[] = {
+        {VINTR, 0x03},  {VQUIT, 0x1c}, {VERASE, 0x7f},   {VKILL, 0x15},    {VEOF, 0x04},
+        {VTIME, 0},     {VMIN, 1},     {VSWTC, 0},       {VSTART, 0x11},   {VSTOP, 0x13},
+        {VSUSP, 0x1a},  {VEOL, 0},     {VREPRINT, 0x12}, {VDISCARD, 0x0f}, {VWERASE, 0x17},
+        {VLNEXT, 0x16}, {VEOL2, 0},
+    };
+    for (const auto& character : characters) modes.c_cc[character.index] = character.value;
+    return modes;
+}
+
+// Keys one at a time, unechoed, CR left as it is, all eight bits of every byte
+// (no stripping, no parity), no flow control. Ctrl+C raises SIGINT even where
+// signals were off, and Ctrl+Z still suspends; Ctrl+\ must not dump core, so it
+// is disabled. NOFLSH keeps a Ctrl+C from discarding screen output already
+// queued. Output processing is left as found.
+termios raw_modes(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
+                                            PARMRK | IUCLC);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    modes.c_cc[VINTR] = 0x03;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    return modes;
+}
+
 // Standard input that is not a terminal is left as it is.
 bool enter_raw_mode() {
     if (!isatty(input_fd))
         return true;
-    if (tcgetattr(input_fd, &shared.saved) != 0)
+    termios found{};
+    if (tcgetattr(input_fd, &found) != 0)
         return false;
-    termios raw = shared.saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_lflag |= NOFLSH;
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-    shared.raw = raw;
+    shared.saved = plainly_not_cooked(found) ? sane_cooked_modes(found) : found;
+    shared.raw = raw_modes(found);
     shared.have_saved = true;
     return apply_raw_mode();
 }
@@ -233,7 +375,7 @@ bool enter_raw_mode() {
 // The output terminal's size; 0 by 0 when it is not a terminal or does not say.
 TerminalSize terminal_size() {
     winsize size{};
-    if (ioctl(output_fd, TIOCGWINSZ, &size) != 0)
+    if (ioctl(terminal_fd, TIOCGWINSZ, &size) != 0)
         return {};
     return {size.ws_col, size.ws_row};
 }
@@ -254,9 +396,9 @@ int poll_timeout_milliseconds(std::optional<Duration> timeout) {
     return milliseconds > 1000000000 ? 1000000000 : static_cast<int>(milliseconds);
 }
 
-void drain_wake_pipe() {
-    char bytes[64];
-    while (read(shared.wake_read, bytes, sizeof bytes) > 0) {
+void drain_wake_descriptor() {
+    std::uint64_t count = 0;
+    while (read(shared.wake_fd, &count, sizeof count) > 0) {
     }
 }
 
@@ -281,21 +423,22 @@ class PosixTerminal : public Platform {
           charset_(std::move(charset)),
           input_is_tty_(isatty(input_fd) == 1),
           // Only a Linux virtual console that lets this process sound its tone.
-          console_tone_(ioctl(output_fd, KDMKTONE, 0UL) == 0) {}
+          console_tone_(ioctl(terminal_fd, KDMKTONE, 0UL) == 0) {}
 
     TerminalCapabilities capabilities() override { return capabilities_; }
 
-    void write_output(std::string_view bytes) override {
+    bool write_output(std::string_view bytes) override {
         std::lock_guard lock(output_mutex_);
         if (charset_) {
             const std::string converted = charset_->to_terminal(bytes);
-            write_all(output_fd, converted.data(), converted.size(), OnEndingSignal::give_up);
-            return;
+            return write_all(shared.output_fd, converted.data(), converted.size());
         }
-        write_all(output_fd, bytes.data(), bytes.size(), OnEndingSignal::give_up);
+        return write_all(shared.output_fd, bytes.data(), bytes.size());
     }
 
-    void keep_restore_bytes(std::string_view bytes) override {
+    void keep_restore_bytes(std::string_view utf8) override {
+        const std::string converted = charset_ ? charset_->to_terminal(utf8) : std::string();
+        const std::string_view bytes = charset_ ? std::string_view(converted) : utf8;
         const std::size_t length = std::min(bytes.size(), restore_capacity);
         shared.restore_length.store(0);
         std::memcpy(shared.restore, bytes.data(), length);
@@ -305,14 +448,14 @@ class PosixTerminal : public Platform {
     InputStatus read_input(std::string& out, std::optional<Duration> timeout) override {
         if (events_pending())
             return InputStatus::woken;
-        pollfd waits[2] = {{input_fd, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
+        pollfd waits[2] = {{input_fd, POLLIN, 0}, {shared.wake_fd, POLLIN, 0}};
         const int ready = poll(waits, 2, poll_timeout_milliseconds(timeout));
         if (ready < 0 && errno != EINTR)
             return InputStatus::end_of_input;
         if (ready == 0)
             return InputStatus::timeout;
         if (ready < 0 || waits[1].revents != 0) {
-            drain_wake_pipe();
+            drain_wake_descriptor();
             return InputStatus::woken;
         }
         if (waits[0].revents & POLLIN)
@@ -333,9 +476,9 @@ class PosixTerminal : public Platform {
         for (Time now = monotonic_now(); now < t; now = monotonic_now()) {
             if (events_pending())
                 return false;
-            pollfd wake{shared.wake_read, POLLIN, 0};
+            pollfd wake{shared.wake_fd, POLLIN, 0};
             if (poll(&wake, 1, poll_timeout_milliseconds(t - now)) > 0)
-                drain_wake_pipe();
+                drain_wake_descriptor();
         }
         return !events_pending();
     }
@@ -344,7 +487,7 @@ class PosixTerminal : public Platform {
         if (capabilities_.plain_text)
             return;  // a bell would land in the text
         if (console_tone_) {
-            ioctl(output_fd, KDMKTONE, (tone_milliseconds << 16) | tone_divisor);
+            ioctl(terminal_fd, KDMKTONE, (tone_milliseconds << 16) | tone_divisor);
         } else {
             write_output("\a");
         }
@@ -352,7 +495,7 @@ class PosixTerminal : public Platform {
 
     void silence_tone() override {
         if (console_tone_)
-            ioctl(output_fd, KDMKTONE, 0UL);
+            ioctl(terminal_fd, KDMKTONE, 0UL);
     }
 
     TerminalEvents take_events() override {
@@ -389,6 +532,10 @@ class PosixTerminal : public Platform {
             // Waits for a write under way, e.g. the tone player's bell.
             std::lock_guard lock(output_mutex_);
             shared.restored.store(true);
+            // Restore bytes still kept did not all get out (a stalled terminal
+            // at an ending signal): one more try, given up at once if it stalls.
+            write_all(shared.output_fd, shared.restore, shared.restore_length.load(),
+                      milliseconds_now());
             put_line_modes_back();
         }
         if (failure_) {
@@ -436,7 +583,7 @@ class PosixTerminal : public Platform {
 // (set and not empty) asks for no colours.
 TerminalCapabilities describe_or_stop() {
     TerminalCapabilities capabilities;
-    if (!isatty(output_fd)) {
+    if (!isatty(terminal_fd)) {
         capabilities.plain_text = true;
         if (isatty(input_fd)) {
             std::fprintf(stderr,
@@ -447,7 +594,7 @@ TerminalCapabilities describe_or_stop() {
         return capabilities;
     }
     std::string problem;
-    const std::optional<TerminalCapabilities> described = describe_terminal(output_fd, problem);
+    const std::optional<TerminalCapabilities> described = describe_terminal(terminal_fd, problem);
     if (!described) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
         std::exit(1);
@@ -462,10 +609,14 @@ TerminalCapabilities describe_or_stop() {
 }  // namespace
 
 void run_on_real_terminal(void (*program)()) {
+    if (!open_standard_descriptors())
+        std::_Exit(1);  // with no standard error to say so
     std::setlocale(LC_CTYPE, "");
     const TerminalCapabilities capabilities = describe_or_stop();
-    if (!open_wake_pipe())
-        fail_at_start("cannot create the wake-up pipe");
+    clock_gettime(CLOCK_MONOTONIC, &shared.clock_base);
+    if (!open_wake_descriptor())
+        fail_at_start("cannot create the wake-up descriptor");
+    open_output_descriptor();
     if (!install_signal_handlers())
         fail_at_start("cannot install the signal handlers");
     // Without a screen to see, the terminal's own line editing and echo serve.

@@ -174,7 +174,7 @@ void Renderer::finish(const Screen& screen, Leave leave, std::string& out) {
         return;
     }
     if (leave == Leave::last_screen) {
-        out += leaving_bytes(screen);
+        out += leaving_bytes(screen, modes_);
         modes_.forget();
         forget_shown(Shown{});
         cursor_row_ = 0;
@@ -191,11 +191,13 @@ void Renderer::finish(const Screen& screen, Leave leave, std::string& out) {
 // Where the terminal has no page of its own for the program, the program's page
 // is cleared, in the default colours the restore has just set, before its text
 // is written again for the shell. Nothing when the modes are already put back.
-std::string Renderer::leaving_bytes(const Screen& screen) const {
-    std::string out = modes_.restore_bytes();
+std::string Renderer::leaving_bytes(const Screen& screen, const TerminalModes& modes) const {
+    if (capabilities_.plain_text)
+        return "";
+    std::string out = modes.restore_bytes();
     if (out.empty())
         return out;
-    if (!modes_.is_set(TerminalMode::alternate_screen))
+    if (!modes.is_set(TerminalMode::alternate_screen))
         out += erase_terminal;
     out += carried_text(screen);
     return out;

@@ -38,9 +38,12 @@ class Renderer {
     void before_clear(const Screen& screen, std::string& out);
     // What finish would send to put the modes back.
     std::string restore_bytes() const;
-    // What finish would send at the end of the process: the modes put back and
-    // the screen's text left for the shell; for an ending that cannot run it.
-    std::string leaving_bytes(const Screen& screen) const;
+    // What finish would send at the end of the process with `modes` set: the
+    // modes put back and the screen's text left for the shell; for an ending
+    // that cannot run it.
+    std::string leaving_bytes(const Screen& screen, const TerminalModes& modes) const;
+    // The modes the bytes rendered so far leave set on the terminal.
+    const TerminalModes& modes() const { return modes_; }
     // The terminal lost its contents (resume, resize): repaint every written cell.
     void invalidate();
     // The terminal lost its contents and its modes (resumed after a suspension,

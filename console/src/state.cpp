@@ -13,17 +13,28 @@ namespace {
 // while set.
 std::atomic<ConsoleState*> current{nullptr};
 
+// The platform keeps what the end would send with `modes` set on the terminal:
+// their undo and the screen's text for the shell.
+void keep_restore_for(ConsoleState& s, const TerminalModes& modes) {
+    std::string bytes = s.renderer.leaving_bytes(s.screen, modes);
+    if (modes == s.modes_kept && bytes == s.restore_kept)
+        return;
+    s.platform->keep_restore_bytes(bytes);
+    s.modes_kept = modes;
+    s.restore_kept = std::move(bytes);
+}
+
 // Sends the gathered bytes in one write, so an escape sequence is never split.
-// The platform learns how to put the modes back before the bytes that set them.
+// The platform learns how to put the modes back before the bytes that set them,
+// and forgets an undo only once the bytes that made it needless are all out: a
+// write given up part way leaves the terminal with the modes of before or after.
 void send_output(ConsoleState& s) {
-    std::string restore = s.renderer.leaving_bytes(s.screen);
-    if (restore != s.restore_given) {
-        s.platform->keep_restore_bytes(restore);
-        s.restore_given = std::move(restore);
-    }
-    if (!s.output.empty())
-        s.platform->write_output(s.output);
+    const TerminalModes& wanted = s.renderer.modes();
+    keep_restore_for(s, s.modes_kept.joined_with(wanted));
+    const bool all_sent = s.output.empty() || s.platform->write_output(s.output);
     s.output.clear();
+    if (all_sent)
+        keep_restore_for(s, wanted);
 }
 
 // A new size only changes what the next render shows; lost contents are

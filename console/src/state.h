@@ -26,8 +26,9 @@ struct ConsoleState {
     Platform* platform = nullptr;
     Renderer renderer;
     KeyDecoder keys;
-    std::string output;         // bytes gathered for the terminal, sent by flush_output
-    std::string restore_given;  // the restore bytes the platform keeps now
+    std::string output;        // bytes gathered for the terminal, sent by flush_output
+    TerminalModes modes_kept;  // the modes whose undo the platform keeps now
+    std::string restore_kept;  // the bytes it keeps for them
 };
 
 // The record of the running console (before any start, an idle one).

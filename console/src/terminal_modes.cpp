@@ -56,4 +56,10 @@ void TerminalModes::forget() {
     recorded_.reset();
 }
 
+TerminalModes TerminalModes::joined_with(const TerminalModes& other) const {
+    TerminalModes joined = *this;
+    joined.recorded_ |= other.recorded_;
+    return joined;
+}
+
 }  // namespace console

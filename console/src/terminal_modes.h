@@ -44,6 +44,11 @@ class TerminalModes {
     // The terminal lost its modes by itself (a reset behind the console's back).
     void forget();
 
+    // The modes set in either: what the terminal may have while the bytes that
+    // change one into the other are on their way.
+    TerminalModes joined_with(const TerminalModes& other) const;
+    bool operator==(const TerminalModes&) const = default;
+
   private:
     std::bitset<terminal_mode_count> recorded_;
 };

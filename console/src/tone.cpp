@@ -1,6 +1,9 @@
 #include "tone.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <climits>
 
 #include "console.h"
 #include "state.h"
@@ -18,6 +21,10 @@ constexpr long long timer_periods_per_tick = 65536;
 constexpr long long nanoseconds_per_second = 1000000000;
 constexpr int ticks_per_pause = 8;
 
+// The player only waits and sounds: a small stack, so that it still starts
+// under a tight memory limit.
+constexpr std::size_t player_stack_size = 256 * 1024;
+
 // Products of nanoseconds and timer periods pass 64 bits after a few hours.
 __extension__ typedef __int128 Wide;
 
@@ -32,6 +39,24 @@ Time eighth_tick_after(Time now) {
     return Time{static_cast<Time::rep>(target)};
 }
 
+// Starts `body` on a thread with a small stack and every signal blocked, so that
+// signals reach only the program's thread, whose handlers expect them there.
+bool start_quiet_thread(pthread_t& thread, void* (*body)(void*), void* argument) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_attr_setstacksize(
+        &attributes, std::max(player_stack_size, static_cast<std::size_t>(PTHREAD_STACK_MIN)));
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const bool started = pthread_create(&thread, &attributes, body, argument) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
 }  // namespace
 
 TonePlayer::~TonePlayer() {
@@ -43,10 +68,12 @@ TonePlayer::~TonePlayer() {
 }
 
 void TonePlayer::beep(Platform& platform) {
-    if (player_.joinable() && player_platform_ != &platform)
+    if (player_running_ && player_platform_ != &platform)
         stop_player();
-    if (!player_.joinable())
-        start_player(platform);
+    if (!player_running_ && !start_player(platform)) {
+        sound_without_player(platform);
+        return;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.size() < std::size_t{tone_queue_limit}; });
     // Back to back with the tone before it, or now when the player is idle.
@@ -77,19 +104,37 @@ void TonePlayer::pause_until(Platform& platform, Time t) {
 }
 
 void TonePlayer::shut_down(Platform& platform) {
-    const bool was_running = player_.joinable();
+    const bool was_running = player_running_;
     stop_player();
     if (was_running)
         platform.silence_tone();
 }
 
-void TonePlayer::start_player(Platform& platform) {
+bool TonePlayer::start_player(Platform& platform) {
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
     player_platform_ = &platform;
-    player_ = std::thread([this, &platform] { play(platform); });
+    player_running_ = start_quiet_thread(player_, run_player, this);
+    if (!player_running_)
+        player_platform_ = nullptr;
+    return player_running_;
+}
+
+void* TonePlayer::run_player(void* player) {
+    auto* self = static_cast<TonePlayer*>(player);
+    self->play(*self->player_platform_);
+    return nullptr;
+}
+
+// The tone starts now, not after the ones before it; an end still waits for it
+// to finish sounding. The next beep tries the thread again.
+void TonePlayer::sound_without_player(Platform& platform) {
+    const Time start = platform.now();
+    platform.sound_tone();
+    std::lock_guard lock(mutex_);
+    last_end_ = std::max(last_end_, start + tone_length);
 }
 
 // Sounds the head of the queue at its start time, then takes it off, so a beep
@@ -133,8 +178,10 @@ void TonePlayer::stop_player() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (player_.joinable())
-        player_.join();
+    if (player_running_) {
+        pthread_join(player_, nullptr);
+        player_running_ = false;
+    }
     std::lock_guard lock(mutex_);
     waiting_.clear();
     last_end_ = Time{};

@@ -1,11 +1,14 @@
 // The tone queue and its player thread: at most 32 tones waiting, each 247 ms,
-// sounded one after another with no gap while the program goes on.
+// sounded one after another with no gap while the program goes on. Where no
+// thread can be started (too little memory) a tone is sounded at once on the
+// program's thread instead.
 #pragma once
+
+#include <pthread.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "platform.h"
 
@@ -33,7 +36,9 @@ class TonePlayer {
     void shut_down(Platform& platform);
 
   private:
-    void start_player(Platform& platform);
+    bool start_player(Platform& platform);
+    static void* run_player(void* player);
+    void sound_without_player(Platform& platform);
     void play(Platform& platform);
     bool sleep_until_start(Platform& platform, Time start);
     void stop_player();
@@ -41,7 +46,8 @@ class TonePlayer {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Time> waiting_;  // start times of tones not yet sounded
-    std::thread player_;
+    pthread_t player_{};
+    bool player_running_ = false;
     Platform* player_platform_ = nullptr;  // the platform the running player sounds on
     Time last_end_{};                      // when the last tone queued stops sounding
     bool stopping_ = false;

@@ -191,9 +191,10 @@ const Ending endings[] = {
            toroid_design_first,    "1",   Act::signal,  "",      SIGSEGV, 128 + SIGSEGV,  "=? 1"},
     {"Sigabrt",                  &ecore_design,    Input::terminal,    {},
            ecore_design_first,     "9",   Act::signal,  "",      SIGABRT, 128 + SIGABRT,  "=? 9"},
-    // The tone thread cannot start: the exception escapes to std::terminate.
-    {"UncaughtException",        &ecore_design,    Input::no_threads,  {"220", "12", "1"},
-           "Y/N ?",                "",    Act::line,    "x",     0,       128 + SIGABRT,  "Y/N ? x"},
+    // Too little memory for a thread's usual stack: the re-ask still sounds and
+    // the dialogue goes on to its end.
+    {"LowMemoryReaskSounds",     &ecore_design,    Input::no_threads,  {"220", "12", "1", "x"},
+           "Y/N ?",                "",    Act::line,    "Y",     0,       0,              nullptr},
 };
 // clang-format on
 

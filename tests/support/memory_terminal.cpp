@@ -142,10 +142,11 @@ std::optional<int> MemoryTerminal::exit_status() const {
     return exit_status_;
 }
 
-void MemoryTerminal::write_output(std::string_view bytes) {
+bool MemoryTerminal::write_output(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     output_ += bytes;
     write_sizes_.push_back(bytes.size());
+    return true;
 }
 
 console::InputStatus MemoryTerminal::read_input(std::string& out, std::optional<Duration> timeout) {

@@ -57,7 +57,7 @@ class MemoryTerminal : public console::Platform {
 
     // console::Platform
     console::TerminalCapabilities capabilities() override;
-    void write_output(std::string_view bytes) override;
+    bool write_output(std::string_view bytes) override;
     void keep_restore_bytes(std::string_view bytes) override;
     console::InputStatus read_input(std::string& out, std::optional<Duration> timeout) override;
     void discard_input() override;

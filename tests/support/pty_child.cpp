@@ -202,6 +202,10 @@ bool PtyChild::type(std::string_view bytes) {
            write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
+bool PtyChild::hold_output(bool held) {
+    return tcflow(slave_, held ? TCOOFF : TCOON) == 0;
+}
+
 void PtyChild::hang_up() {
     close(master_);
     master_ = -1;

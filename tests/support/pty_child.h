@@ -53,6 +53,8 @@ class PtyChild {
 
     // Types `bytes` on the terminal's keyboard.
     bool type(std::string_view bytes);
+    // Holds the program's output (as Scroll Lock does) or lets it flow again.
+    bool hold_output(bool held);
     // Closes the master side: the terminal is hung up, its reads and writes fail.
     void hang_up();
 
