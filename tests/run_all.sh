@@ -42,6 +42,10 @@ run_arm_suites() {
     cmake --workflow --preset armhf
 }
 
+# The native suite's terminal emulator (libvterm, found with pkg-config) and the
+# terminal without background-colour erase it runs a program in (GNU screen).
+install_missing_packages pkg-config libvterm-dev screen
+
 cmake --workflow --preset ci
 cmake --workflow --preset sanitize
 cmake --workflow --preset thread
