@@ -183,15 +183,16 @@ bool colours_match(const TerminalCell& shown, char letter) {
            shown.background == expected->background && !shown.blink;
 }
 
-// The letter a fixture would hold for the cell: by background alone for a
-// blank; '-' for the terminal's default colours, '?' for any other.
+// The letter a fixture would hold for the cell (by background alone for a
+// blank); '-' for the terminal's default background, '?' for any other colours.
 char letter_of(const TerminalCell& shown) {
+    if (shown.background == default_colour)
+        return '-';
     for (char letter : {'W', 'G', 'R', 'k'}) {
-        if (colours_match(shown, letter) &&
-            !(letter == 'k' && shown.blank() && shown.background == default_colour))
+        if (colours_match(shown, letter))
             return letter;
     }
-    return shown.background == default_colour ? '-' : '?';
+    return '?';
 }
 
 struct RowComparison {
