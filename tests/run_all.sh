@@ -43,8 +43,11 @@ run_arm_suites() {
     cmake --workflow --preset armhf
 }
 
+# The native suite's terminal emulator (libvterm, found with pkg-config), the
+# terminal without background-colour erase it runs a program in (GNU screen), and
 # localedef's sources, for the test that makes a KOI8-R locale of its own.
-install_missing_packages locales
+install_missing_packages pkg-config libvterm-dev screen locales
+
 cmake --workflow --preset ci
 cmake --workflow --preset sanitize
 cmake --workflow --preset thread

@@ -137,6 +137,11 @@ int MemoryTerminal::key_waits() const {
     return key_waits_;
 }
 
+std::vector<std::size_t> MemoryTerminal::output_at_key_waits() const {
+    std::lock_guard lock(mutex_);
+    return output_at_key_waits_;
+}
+
 std::optional<int> MemoryTerminal::exit_status() const {
     std::lock_guard lock(mutex_);
     return exit_status_;
@@ -154,6 +159,7 @@ console::InputStatus MemoryTerminal::read_input(std::string& out, std::optional<
     {
         std::lock_guard lock(mutex_);
         ++key_waits_;
+        output_at_key_waits_.push_back(output_.size());
         if (pending_.any() || take_report(timeout.value_or(Duration::max())))
             return console::InputStatus::woken;
         if (script_.empty())

@@ -50,6 +50,8 @@ class MemoryTerminal : public console::Platform {
     std::vector<std::size_t> write_sizes() const;  // the size of each write
     std::vector<Time> tone_starts() const;         // fake time of each tone started
     int key_waits() const;                         // read_input calls
+    // The output's length at each key wait: what the terminal showed meanwhile.
+    std::vector<std::size_t> output_at_key_waits() const;
     std::optional<int> exit_status() const;
     // The output's length at each suspension: what had reached the terminal.
     std::vector<std::size_t> suspensions() const;
@@ -87,6 +89,7 @@ class MemoryTerminal : public console::Platform {
     std::vector<std::size_t> write_sizes_;
     std::vector<Time> tone_starts_;
     int key_waits_ = 0;
+    std::vector<std::size_t> output_at_key_waits_;
     int silenced_ = 0;
     Time now_{};
     std::optional<int> exit_status_;
