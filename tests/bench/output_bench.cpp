@@ -56,6 +56,7 @@ const Dialogue dialogues[] = {
 // the restore bytes the console last gave before its end.
 class RecordingTerminal : public MemoryTerminal {
   public:
+    using MemoryTerminal::MemoryTerminal;
     bool write_output(std::string_view bytes) override {
         const bool sent = MemoryTerminal::write_output(bytes);
         screens.push_back(console::state().screen);
@@ -396,18 +397,37 @@ class BoundCounter {
     TerminalState state_;
 };
 
+// The terminal the figures are for: an 80x25 xterm, as its terminfo entry
+// describes it.
+console::TerminalCapabilities xterm() {
+    console::TerminalCapabilities capabilities;
+    capabilities.alternate_screen = true;
+    return capabilities;
+}
+
 std::string console_start_bytes() {
-    console::Renderer renderer;
+    console::Renderer renderer(xterm());
     std::string start;
     renderer.begin(start);
     return start;
+}
+
+// What the console sends at its end besides the last screen's text.
+std::string console_end_bytes() {
+    console::Renderer renderer(xterm());
+    std::string bytes;
+    renderer.begin(bytes);
+    renderer.render(Screen{}, bytes);
+    bytes.clear();
+    renderer.finish(Screen{}, console::Leave::last_screen, bytes);
+    return bytes;
 }
 
 Bound lower_bound(const RecordingTerminal& terminal, BoundRules rules) {
     BoundCounter counter(rules);
     for (const Screen& screen : terminal.screens) counter.add_screen(screen);
     Bound bound = counter.bound();
-    bound.modes = console_start_bytes().size() + terminal.last_restore.size();
+    bound.modes = console_start_bytes().size() + console_end_bytes().size();
     return bound;
 }
 
@@ -425,7 +445,8 @@ struct Figures {
 
 Figures measure(const Dialogue& dialogue, int passes) {
     Figures figures;
-    RecordingTerminal terminal;
+    RecordingTerminal terminal(80, 25);
+    terminal.describe(xterm());
     type_one_by_one(terminal, dialogue.keys);
     testing_support::run_program(terminal, dialogue.program);
     figures.bytes = terminal.output().size();
@@ -437,7 +458,8 @@ Figures measure(const Dialogue& dialogue, int passes) {
 
     const auto start = std::chrono::steady_clock::now();
     for (int pass = 0; pass < passes; ++pass) {
-        MemoryTerminal timed;
+        MemoryTerminal timed(80, 25);
+        timed.describe(xterm());
         type_one_by_one(timed, dialogue.keys);
         testing_support::run_program(timed, dialogue.program);
     }
