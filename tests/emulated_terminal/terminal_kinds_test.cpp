@@ -1,0 +1,216 @@
+// The console on terminals of every kind its description can tell: with and
+// without background-colour erase and an alternate screen, in 16, 8 or no
+// colours, too small and then large enough, and every ending, which leaves the
+// alternate screen with the last screen's text carried over for the shell.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "ecore_design.h"
+#include "memory_terminal.h"
+#include "screen_fixture.h"
+#include "terminal_capabilities.h"
+#include "vterm_terminal.h"
+
+namespace {
+
+using console::TerminalCapabilities;
+using testing_support::MemoryTerminal;
+using testing_support::VtermTerminal;
+
+const std::string worked_example = "220\r12\r1\r";
+const std::string results_fixture = "ecore_design/screens/example_220_12_1.txt";
+
+void type_one_by_one(MemoryTerminal& terminal, const std::string& keys) {
+    for (char key : keys) terminal.type(std::string(1, key));
+}
+
+std::string output_up_to_key_wait(const MemoryTerminal& terminal, std::size_t wait) {
+    return terminal.output().substr(0, terminal.output_at_key_waits().at(wait));
+}
+
+std::string output_at_last_key_wait(const MemoryTerminal& terminal) {
+    return output_up_to_key_wait(terminal, terminal.output_at_key_waits().size() - 1);
+}
+
+std::vector<std::string> shell_text() {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 30; ++k) lines.push_back("shell line " + std::to_string(k));
+    return lines;
+}
+
+// Whether an erase (ED or ECH) was ever sent while colours other than the
+// terminal's defaults were set: a terminal without bce would not fill them in.
+bool erases_in_colour(const std::string& out) {
+    bool coloured = false;
+    for (std::size_t at = out.find('\x1b'); at != std::string::npos;
+         at = out.find('\x1b', at + 1)) {
+        std::size_t end = at + 2;
+        while (end < out.size() &&
+               ((out[end] >= '0' && out[end] <= '9') || out[end] == ';' || out[end] == '?'))
+            ++end;
+        if (end >= out.size())
+            break;
+        const std::string parameters = out.substr(at + 2, end - at - 2);
+        if (out[end] == 'm')
+            coloured = parameters != "0" && !parameters.empty();
+        if ((out[end] == 'J' || out[end] == 'X') && coloured)
+            return true;
+    }
+    return false;
+}
+
+struct Kind {
+    const char* name;
+    TerminalCapabilities capabilities;
+    bool coloured;  // whether the fixture's colours are shown
+};
+
+TerminalCapabilities kind(bool alternate, bool bce, int colours) {
+    TerminalCapabilities capabilities;
+    capabilities.alternate_screen = alternate;
+    capabilities.background_colour_erase = bce;
+    capabilities.colours = colours;
+    return capabilities;
+}
+
+TEST(TerminalKinds, EveryKindShowsTheSameScreen) {
+    const Kind kinds[] = {
+        {"xterm: alternate screen, bce, 256 colours", kind(true, true, 16), true},
+        {"GNU screen: alternate screen, no bce", kind(true, false, 16), true},
+        {"8 colours: bright as bold", kind(true, true, 8), true},
+        {"no colours (NO_COLOR, or a monochrome terminal)", kind(true, true, 0), false},
+        {"no alternate screen, no bce", kind(false, false, 16), true},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        MemoryTerminal memory(80, 25);
+        memory.describe(k.capabilities);
+        type_one_by_one(memory, worked_example);
+        testing_support::run_program(memory, ecore_design);
+        const std::string out = output_at_last_key_wait(memory);
+
+        VtermTerminal terminal(25, 80, shell_text());
+        terminal.feed(out);
+        EXPECT_EQ(terminal.alternate_screen(), k.capabilities.alternate_screen);
+        if (k.coloured) {
+            testing_support::expect_terminal_shows(terminal, results_fixture);
+        } else {
+            const auto rows = testing_support::read_screen_fixture(results_fixture).rows;
+            for (int row = 1; row <= 25; ++row) {
+                EXPECT_EQ(terminal.row_text(row), rows[row - 1]) << "row " << row;
+                for (int column = 1; column <= 80; ++column) {
+                    const testing_support::TerminalCell cell = terminal.cell(row, column);
+                    EXPECT_EQ(cell.background, testing_support::default_colour);
+                    EXPECT_EQ(cell.foreground, testing_support::default_colour);
+                    EXPECT_FALSE(cell.blink);
+                }
+            }
+            EXPECT_EQ(out.find("\x1b[0;"), std::string::npos) << "no colour is ever set";
+        }
+        if (!k.capabilities.background_colour_erase)
+            EXPECT_FALSE(erases_in_colour(out)) << "an erase in colour without bce";
+        if (k.capabilities.colours == 8)
+            EXPECT_EQ(out.find("\x1b[0;9"), std::string::npos) << "no bright codes on 8 colours";
+    }
+}
+
+// 80x24, as most windows open: the notice names the size, the terminal is asked
+// to grow; at 80x25 the screen comes back whole.
+TEST(TerminalKinds, TooSmallShowsTheNoticeThenTheScreen) {
+    MemoryTerminal memory(80, 24);
+    memory.describe(kind(true, true, 16));
+    // Typed while only the notice shows: never reaches the dialogue.
+    memory.type("9", std::chrono::milliseconds(1)).resize(80, 25);
+    type_one_by_one(memory, worked_example);
+    testing_support::run_program(memory, ecore_design);
+
+    const std::string at_first_wait = output_up_to_key_wait(memory, 0);
+    EXPECT_NE(at_first_wait.find("\x1b[8;25;80t"), std::string::npos) << "asked to grow";
+    VtermTerminal terminal(24, 80, shell_text());
+    terminal.feed(at_first_wait);
+    bool named = false;
+    for (int row = 1; row <= 24; ++row)
+        named = named || terminal.row_text(row).find("Окно 80×24, а нужно не меньше 80×25") !=
+                             std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(terminal.cell(1, 1).background, 7) << "in the programs' colours";
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(terminal.row_text(row).find("shell line"), std::string::npos);
+
+    terminal.resize(25, 80);
+    terminal.feed(output_at_last_key_wait(memory).substr(at_first_wait.size()));
+    testing_support::expect_terminal_shows(terminal, results_fixture);
+}
+
+struct Ending {
+    const char* name;
+    void (*script)(MemoryTerminal&);
+    int status;
+    std::vector<std::string> carried;  // the last screen's rows left for the shell
+};
+
+// Rows 1 to 25 of the start screen with 220 typed: the footer in row 25 is the
+// last that is not blank.
+std::vector<std::string> start_screen_rows() {
+    std::vector<std::string> rows = {
+        "",
+        "     Программа расчета трансформаторов с Ш(ШЛ)-образным сердечником",
+        "",
+        "     Напряжение первичной обмотки (B) =? 220",
+        "     Требуемое напряжение на вторичной обмотке (B) =?",
+    };
+    rows.resize(24);
+    rows.push_back(
+        "                                    Ctrl+C - выход из программы в любой момент");
+    return rows;
+}
+
+TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried) {
+    const Ending endings[] = {
+        {"Y at the exit prompt: a blank screen, nothing carried",
+         [](MemoryTerminal& t) { t.type("220\r12\r1\rY\r"); },
+         0,
+         {}},
+        {"Ctrl+C in the dialogue", [](MemoryTerminal& t) { t.type("220\r").press_stop(); }, 0,
+         start_screen_rows()},
+        {"SIGTERM in the dialogue", [](MemoryTerminal& t) { t.type("220\r").send_signal(SIGTERM); },
+         128 + SIGTERM, start_screen_rows()},
+        {"end of input", [](MemoryTerminal& t) { t.type("220\r"); }, 0, start_screen_rows()},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        MemoryTerminal memory(80, 25);
+        memory.describe(kind(true, true, 16));
+        e.script(memory);
+        EXPECT_EQ(testing_support::run_program(memory, ecore_design), e.status);
+
+        VtermTerminal terminal(25, 80, shell_text());
+        terminal.feed(memory.output());
+        EXPECT_FALSE(terminal.alternate_screen());
+        EXPECT_TRUE(terminal.cursor_visible());
+        // The shell's text where it was, then the carried rows, then the cursor.
+        std::vector<std::string> shown;
+        for (int row = 1; row <= 25; ++row) {
+            std::string text = terminal.row_text(row);
+            text.erase(text.find_last_not_of(' ') + 1);
+            shown.push_back(text);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& line : shell_text()) expected.push_back(line);
+        for (const std::string& line : e.carried) expected.push_back(line);
+        expected.push_back("");
+        expected.erase(expected.begin(),
+                       expected.end() - std::min<std::size_t>(expected.size(), 25));
+        std::vector<std::string> bottom(shown.end() - expected.size(), shown.end());
+        EXPECT_EQ(bottom, expected);
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column)
+                EXPECT_EQ(terminal.cell(row, column).background, testing_support::default_colour);
+        EXPECT_EQ(terminal.cursor().column, 1);
+    }
+}
+
+}  // namespace
