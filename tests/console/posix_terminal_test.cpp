@@ -18,19 +18,9 @@ const std::string cursor_shown = "\x1b[?25h";
 
 using testing_support::carried_over;
 using testing_support::ends_with_modes_restored;
+using testing_support::expect_modes_as_at_start;
 using testing_support::Placement;
 using testing_support::PtyChild;
-
-// The modes the terminal had before the program are back after it.
-void expect_modes_restored(const PtyChild& child) {
-    const termios after = child.modes();
-    const termios& before = child.modes_at_start();
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-}
 
 // Keys from a pipe holding "y" and a line end, the terminal still the output.
 void keys_from_a_pipe() {
@@ -75,7 +65,7 @@ TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
     const std::string carried = carried_over(out);
     EXPECT_TRUE(carried.starts_with("Imaxжёлтыймигает\r\n")) << testing::PrintToString(carried);
     EXPECT_TRUE(carried.ends_with("конец\r\n")) << "row 25 is the last one kept: " << carried;
-    expect_modes_restored(child);
+    expect_modes_as_at_start(child);
 }
 
 void ask_for_no_colours() {
@@ -137,7 +127,7 @@ TEST(PosixTerminal, PromptEndsByAnswerStopKeyOrSignal) {
         EXPECT_EQ(out.find("ответ да") != std::string::npos, c.answered);
         EXPECT_EQ(out.find("ответ нет"), std::string::npos);
         EXPECT_TRUE(ends_with_modes_restored(out));
-        expect_modes_restored(child);
+        expect_modes_as_at_start(child);
     }
 }
 
@@ -165,7 +155,7 @@ TEST(PosixTerminal, CrashRestoresTheTerminal) {
     EXPECT_NE(out.find("перед сбоем"), std::string::npos);
     EXPECT_NE(out.find('\a'), std::string::npos) << "a pty has no console tone: the bell";
     EXPECT_TRUE(ends_with_modes_restored(out)) << "restore bytes after the last screen";
-    expect_modes_restored(child);
+    expect_modes_as_at_start(child);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "memory_terminal.h"
+#include "random_screens.h"
 #include "state.h"
 #include "utf8.h"
 
@@ -486,7 +487,6 @@ TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
     for (int columns : {80, 81}) {
         SCOPED_TRACE(std::to_string(columns) + " columns");
         std::mt19937 random(12345);
-        const char32_t alphabet[] = {U' ', U' ', U' ', U'a', U'Z', U'.', U'=', U'Ш', U'ё', U'Я'};
         const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
         auto s = fresh_screen();
         Renderer renderer;
@@ -495,26 +495,7 @@ TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
         renderer.begin(out);
         for (int round = 0; round < 60; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
-            const int changes = round % 10 == 0 ? 2000 : static_cast<int>(random() % 40);
-            for (int k = 0; k < changes; ++k) {
-                const int row = static_cast<int>(random() % 25);
-                const int column = static_cast<int>(random() % 80);
-                const int length = static_cast<int>(random() % 12) + 1;
-                const Cell cell{alphabet[random() % std::size(alphabet)],
-                                colours[random() % std::size(colours)]};
-                for (int c = column; c < std::min(80, column + length); ++c)
-                    s->cells[row][c] = cell;
-            }
-            if (round == 10) {  // as cls would: from now on every cell is written
-                for (auto& row : s->cells)
-                    for (Cell& cell : row)
-                        if (cell.character == 0)
-                            cell = Cell{U' ', 0x70};
-            }
-            if (round > 10 && round % 7 == 3) {  // a scroll of rows 1-24
-                for (int row = 0; row < 23; ++row) s->cells[row] = s->cells[row + 1];
-                s->cells[23].fill(Cell{U' ', 0x20});
-            }
+            testing_support::change_screen_at_random(*s, random, round, colours);
             renderer.render(*s, out);
             terminal.feed(out);
             out.clear();

@@ -26,6 +26,7 @@
 namespace {
 
 using testing_support::ends_with_modes_restored;
+using testing_support::expect_modes_equal;
 using testing_support::Placement;
 using testing_support::PtyChild;
 using namespace std::chrono_literals;
@@ -234,14 +235,6 @@ enum class ModesAfter {
     as_found,     // exactly the modes the terminal had when the program started
     sane_cooked,  // a usable cooked terminal, whatever was found
 };
-
-void expect_modes_equal(const termios& now, const termios& expected) {
-    EXPECT_EQ(now.c_iflag, expected.c_iflag);
-    EXPECT_EQ(now.c_oflag, expected.c_oflag);
-    EXPECT_EQ(now.c_cflag, expected.c_cflag);
-    EXPECT_EQ(now.c_lflag, expected.c_lflag);
-    EXPECT_EQ(std::memcmp(now.c_cc, expected.c_cc, sizeof now.c_cc), 0);
-}
 
 void expect_sane_cooked(const termios& now) {
     const tcflag_t line_editing = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;

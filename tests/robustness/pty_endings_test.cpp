@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::expect_modes_as_at_start;
 using testing_support::Placement;
 using testing_support::PtyChild;
 using namespace std::chrono_literals;
@@ -21,16 +22,6 @@ using namespace std::chrono_literals;
 // What the console sends when it gives the terminal back for a while.
 const std::string restore_bytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 const std::string cursor_shown = "\x1b[?25h";
-
-void expect_modes_as_at_start(const PtyChild& child) {
-    const termios now = child.modes();
-    const termios& start = child.modes_at_start();
-    EXPECT_EQ(now.c_iflag, start.c_iflag);
-    EXPECT_EQ(now.c_oflag, start.c_oflag);
-    EXPECT_EQ(now.c_cflag, start.c_cflag);
-    EXPECT_EQ(now.c_lflag, start.c_lflag);
-    EXPECT_EQ(std::memcmp(now.c_cc, start.c_cc, sizeof now.c_cc), 0);
-}
 
 void expect_raw_modes(const PtyChild& child) {
     EXPECT_EQ(child.modes().c_lflag & (ICANON | ECHO), 0u);

@@ -1,6 +1,7 @@
 #include "pty_child.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -230,6 +232,18 @@ std::string carried_over(const std::string& out) {
     for (std::size_t at = text.find("\r\r\n"); at != std::string::npos; at = text.find("\r\r\n"))
         text.erase(at, 1);
     return text;
+}
+
+void expect_modes_equal(const termios& now, const termios& expected) {
+    EXPECT_EQ(now.c_iflag, expected.c_iflag);
+    EXPECT_EQ(now.c_oflag, expected.c_oflag);
+    EXPECT_EQ(now.c_cflag, expected.c_cflag);
+    EXPECT_EQ(now.c_lflag, expected.c_lflag);
+    EXPECT_EQ(std::memcmp(now.c_cc, expected.c_cc, sizeof now.c_cc), 0);
+}
+
+void expect_modes_as_at_start(const PtyChild& child) {
+    expect_modes_equal(child.modes(), child.modes_at_start());
 }
 
 }  // namespace testing_support

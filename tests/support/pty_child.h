@@ -80,4 +80,10 @@ bool ends_with_modes_restored(const std::string& out);
 // with the CR the terminal's output processing adds to each line end taken out.
 std::string carried_over(const std::string& out);
 
+// The terminal's modes are `expected`: every flag and control character.
+void expect_modes_equal(const termios& now, const termios& expected);
+
+// The terminal has the modes it had before the program started.
+void expect_modes_as_at_start(const PtyChild& child);
+
 }  // namespace testing_support
