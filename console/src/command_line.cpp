@@ -69,10 +69,14 @@ constexpr std::string_view help_body_english =
     "  128+n  ended by signal n (129 for SIGHUP, 143 for SIGTERM)\n"
     "\n"
     "Environment:\n"
-    "  TERM                       the terminal; it must understand ANSI colour\n"
-    "                             sequences, as xterm, the Linux console and tmux do\n"
+    "  TERM                       the terminal, as terminfo describes it\n"
+    "  NO_COLOR                   set and not empty: no colours\n"
     "  LC_ALL, LC_MESSAGES, LANG  the first one set chooses the language of this\n"
-    "                             text: Russian when it begins with \"ru\"\n"
+    "                             text: Russian when it begins with \"ru\"; the\n"
+    "                             locale's character set is the screen's\n"
+    "\n"
+    "When standard output is not a terminal, answers are read as lines and each\n"
+    "screen is written as plain text.\n"
     "\n";
 
 constexpr std::string_view help_body_russian =
@@ -99,11 +103,14 @@ constexpr std::string_view help_body_russian =
     "  128+n  завершение по сигналу n (129 - SIGHUP, 143 - SIGTERM)\n"
     "\n"
     "Переменные окружения:\n"
-    "  TERM                       терминал; он должен понимать цветовые\n"
-    "                             последовательности ANSI, как xterm, консоль\n"
-    "                             Linux и tmux\n"
+    "  TERM                       терминал, как его описывает база terminfo\n"
+    "  NO_COLOR                   задана и непуста: без цветов\n"
     "  LC_ALL, LC_MESSAGES, LANG  первая заданная выбирает язык этой справки:\n"
-    "                             русский, если она начинается с \"ru\"\n"
+    "                             русский, если она начинается с \"ru\";\n"
+    "                             кодировка локали - кодировка экрана\n"
+    "\n"
+    "Если стандартный вывод - не терминал, ответы читаются строками, а каждый\n"
+    "экран выводится простым текстом.\n"
     "\n";
 
 std::string help_text(const ProgramAbout& about, Language language) {
