@@ -38,6 +38,12 @@ ChildResult run_with_input(const std::string& program, const std::string& input,
     return result;
 }
 
+ChildRun command(std::vector<std::string> arguments) {
+    ChildRun run;
+    run.arguments = std::move(arguments);
+    return run;
+}
+
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name,
                      std::ios::binary);
@@ -103,7 +109,7 @@ TEST(PlainText, OtherCharacterSetsGetTheTextInTheirOwnBytes) {
         const std::string& text = result.standard_output;
         EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
         close(ends[1]);
-        ChildRun iconv_run{{"iconv", "-f", "KOI8-R", "-t", "UTF-8"}};
+        ChildRun iconv_run = command({"iconv", "-f", "KOI8-R", "-t", "UTF-8"});
         iconv_run.standard_input = ends[0];
         ChildResult converted = testing_support::run_child(iconv_run);
         close(ends[0]);
@@ -111,7 +117,7 @@ TEST(PlainText, OtherCharacterSetsGetTheTextInTheirOwnBytes) {
     }();
     EXPECT_EQ(back.standard_output, fixture("ecore_design_220_12_1.txt"));
     EXPECT_EQ(result.standard_output.find("Программа"), std::string::npos) << "no UTF-8 left";
-    testing_support::run_child(ChildRun{{"rm", "-rf", locale_path}});
+    testing_support::run_child(command({"rm", "-rf", locale_path}));
 }
 
 }  // namespace
