@@ -110,10 +110,12 @@ TEST(TerminalKinds, EveryKindShowsTheSameScreen) {
             }
             EXPECT_EQ(out.find("\x1b[0;"), std::string::npos) << "no colour is ever set";
         }
-        if (!k.capabilities.background_colour_erase)
+        if (!k.capabilities.background_colour_erase) {
             EXPECT_FALSE(erases_in_colour(out)) << "an erase in colour without bce";
-        if (k.capabilities.colours == 8)
+        }
+        if (k.capabilities.colours == 8) {
             EXPECT_EQ(out.find("\x1b[0;9"), std::string::npos) << "no bright codes on 8 colours";
+        }
     }
 }
 

@@ -98,7 +98,7 @@ TEST(PlainText, OtherCharacterSetsGetTheTextInTheirOwnBytes) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string locale_path = folder;
     const ChildResult made = testing_support::run_child(
-        ChildRun{{"localedef", "-i", "ru_RU", "-f", "KOI8-R", locale_path + "/ru_RU.KOI8-R"}});
+        command({"localedef", "-i", "ru_RU", "-f", "KOI8-R", locale_path + "/ru_RU.KOI8-R"}));
     ASSERT_EQ(made.status, 0) << made.standard_error;
     const ChildResult result = run_with_input("ecore_design", "220\n12\n1\nY\n",
                                               {"LOCPATH=" + locale_path, "LC_ALL=ru_RU.KOI8-R"});
