@@ -435,6 +435,22 @@ inline bool operator==(Float80 a, Float80 b) { return compare(a, b) == 0; }
 // inexact); a NaN keeps its sign and the leading bits of its payload, quieted
 // (invalid when it was signalling); an unsupported encoding gives the default NaN.
 inline std::uint32_t to_binary32_bits(Float80 v, Flags& flags) {
+    // A normal binary32 result (or an overflow out of the last binade) inline.
+    const unsigned exponent = static_cast<unsigned>(v.exponent_field() - Float80::kBias + 127);
+    if (exponent - 1u < 254u && (v.significand() >> 63)) [[likely]] {
+        const std::uint64_t significand = v.significand();
+        std::uint32_t kept = static_cast<std::uint32_t>(significand >> 40);  // 24 bits
+        const std::uint64_t rest = significand << 24;
+        if (rest != 0) {
+            flags |= kInexact;
+            kept += rest > detail::kHalf || (rest == detail::kHalf && (kept & 1));
+        }
+        // A carry out of the 24 bits steps the exponent up, to infinity at the top.
+        const std::uint32_t magnitude = (exponent << 23) + kept - 0x800000u;
+        if (magnitude >= 0x7f800000u)
+            flags |= kOverflow | kInexact;
+        return (static_cast<std::uint32_t>(v.sign_bit()) << 31) | magnitude;
+    }
     return static_cast<std::uint32_t>(detail::narrow_slow(v, 23, 8, flags));
 }
 inline std::uint32_t to_binary32_bits(Float80 v) {

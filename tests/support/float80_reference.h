@@ -97,7 +97,10 @@ inline Float80 hard_value(Random& random) {
     switch (random.below(64)) {
         case 0: return Float80::from_bits(sign, 0);
         case 1: return Float80::infinity(sign != 0);
-        case 2: return Float80::from_bits(sign | 0x7fff, 0xC000000000000000u | (random.next() >> random.below(64) >> 2));
+        case 2: {
+            const std::uint64_t payload = random.next();
+            return Float80::from_bits(sign | 0x7fff, 0xC000000000000000u | (payload >> random.below(64) >> 2));
+        }
         case 3: return Float80::from_bits(sign | 0x7fff, 0x8000000000000000u | (1 + (random.next() >> 2)));
         case 4: return Float80::from_int(static_cast<int>(random.below(2001)) - 1000);
         default: break;
@@ -121,20 +124,23 @@ inline Float80 related_value(Random& random, Float80 a) {
             const int e = a.exponent_field() + static_cast<int>(random.below(131)) - 65;
             if (e <= 0 || e >= 0x7fff)
                 return hard_value(random);
-            return Float80::from_bits(static_cast<std::uint16_t>((random.below(2) ? 0x8000 : 0) | e),
-                                      hard_significand(random) | 0x8000000000000000u);
+            const int sign = random.below(2) ? 0x8000 : 0;  // (one draw per statement: the
+            const std::uint64_t m = hard_significand(random);  // same sequence everywhere)
+            return Float80::from_bits(static_cast<std::uint16_t>(sign | e), m | 0x8000000000000000u);
         }
         case 1: {  // a neighbour: heavy cancellation
             const std::uint64_t m = a.significand() + (random.next() % 5) - 2;
-            return Float80::from_bits(a.sign_exponent() ^ (random.below(2) ? 0x8000 : 0),
+            const int flip = random.below(2) ? 0x8000 : 0;
+            return Float80::from_bits(static_cast<std::uint16_t>(a.sign_exponent() ^ flip),
                                       a.exponent_field() ? (m | 0x8000000000000000u) : m);
         }
         case 2: {  // the reciprocal region: quotients and products near 1
             const int e = 2 * 16383 - a.exponent_field() + static_cast<int>(random.below(5)) - 2;
             if (e <= 0 || e >= 0x7fff)
                 return hard_value(random);
-            return Float80::from_bits(static_cast<std::uint16_t>((random.below(2) ? 0x8000 : 0) | e),
-                                      hard_significand(random) | 0x8000000000000000u);
+            const int sign = random.below(2) ? 0x8000 : 0;
+            const std::uint64_t m = hard_significand(random);
+            return Float80::from_bits(static_cast<std::uint16_t>(sign | e), m | 0x8000000000000000u);
         }
         default: return hard_value(random);
     }
