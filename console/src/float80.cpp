@@ -34,9 +34,13 @@ Parts unpack(Float80 v) {
     return {v.sign_bit(), exponent, significand};
 }
 
-Float80 zero(bool negative) { return Float80::from_bits(negative ? 0x8000 : 0, 0); }
+Float80 zero(bool negative) {
+    return Float80::from_bits(negative ? 0x8000 : 0, 0);
+}
 
-Float80 quieted(Float80 v) { return Float80::from_bits(v.sign_exponent(), v.significand() | Float80::kQuietBit); }
+Float80 quieted(Float80 v) {
+    return Float80::from_bits(v.sign_exponent(), v.significand() | Float80::kQuietBit);
+}
 
 Float80 invalid(Flags& flags) {
     flags |= kInvalid;
@@ -73,15 +77,20 @@ Float80 repack(Float80 v, Flags& flags) {
 }
 
 // ---- 128-bit arithmetic for the square root ----------------------------------------------------
-bool less128(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
+bool less128(U128 a, U128 b) {
+    return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo);
+}
 
-U128 sub128(U128 a, U128 b) { return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo}; }
+U128 sub128(U128 a, U128 b) {
+    return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo};
+}
 
 // floor(sqrt(hi:lo)) for 2^126 <= hi:lo < 2^128, and the remainder.
 std::uint64_t square_root_128(std::uint64_t hi, std::uint64_t lo, U128& remainder) {
     // A binary64 first guess (within 2^13 of the root whatever the rounding mode),
     // raised above the root; Newton's iteration then falls to floor(sqrt) exactly.
-    const double guess = std::sqrt(static_cast<double>(hi) * 18446744073709551616.0 + static_cast<double>(lo));
+    const double guess =
+        std::sqrt(static_cast<double>(hi) * 18446744073709551616.0 + static_cast<double>(lo));
     std::uint64_t x = guess >= 18446744073709551616.0 - 32768.0
                           ? kAllOnes
                           : static_cast<std::uint64_t>(guess) + 16384;
@@ -228,7 +237,8 @@ Float80 multiply_special(Float80 a, Float80 b, Flags& flags) {
         return zero(negative);
     const Parts pa = unpack(a);
     const Parts pb = unpack(b);
-    return multiply_normalized(negative, pa.exponent, pa.significand, pb.exponent, pb.significand, flags);
+    return multiply_normalized(negative, pa.exponent, pa.significand, pb.exponent, pb.significand,
+                               flags);
 }
 
 std::partial_ordering compare_special(Float80 a, Float80 b) {
@@ -257,7 +267,8 @@ std::partial_ordering compare_special(Float80 a, Float80 b) {
 }
 
 std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags& flags) {
-    const std::uint64_t sign = static_cast<std::uint64_t>(v.sign_bit()) << (fraction_bits + exponent_bits);
+    const std::uint64_t sign = static_cast<std::uint64_t>(v.sign_bit())
+                               << (fraction_bits + exponent_bits);
     const std::uint64_t max_exponent = (std::uint64_t{1} << exponent_bits) - 1;
     const std::uint64_t infinity = max_exponent << fraction_bits;
     const std::uint64_t quiet = std::uint64_t{1} << (fraction_bits - 1);
@@ -462,12 +473,21 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
         flags |= kInexact;
         bool one = false;
         switch (direction) {
-            case Rounding::down: one = negative; break;
-            case Rounding::up: one = !negative; break;
-            case Rounding::toward_zero: one = false; break;
-            case Rounding::to_nearest_even: one = e == -1 && p.significand > detail::kHalf; break;
+            case Rounding::down:
+                one = negative;
+                break;
+            case Rounding::up:
+                one = !negative;
+                break;
+            case Rounding::toward_zero:
+                one = false;
+                break;
+            case Rounding::to_nearest_even:
+                one = e == -1 && p.significand > detail::kHalf;
+                break;
         }
-        return one ? (negative ? negate(Float80::from_int(1)) : Float80::from_int(1)) : detail::zero(negative);
+        return one ? (negative ? negate(Float80::from_int(1)) : Float80::from_int(1))
+                   : detail::zero(negative);
     }
     const int fraction_bits = 63 - e;
     std::uint64_t whole = p.significand >> fraction_bits;
@@ -477,9 +497,15 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
     flags |= kInexact;
     bool up = false;
     switch (direction) {
-        case Rounding::down: up = negative; break;
-        case Rounding::up: up = !negative; break;
-        case Rounding::toward_zero: up = false; break;
+        case Rounding::down:
+            up = negative;
+            break;
+        case Rounding::up:
+            up = !negative;
+            break;
+        case Rounding::toward_zero:
+            up = false;
+            break;
         case Rounding::to_nearest_even:
             up = fraction > detail::kHalf || (fraction == detail::kHalf && (whole & 1));
             break;
@@ -687,7 +713,8 @@ std::uint64_t bits_from(const Fixed<N>& w, int high) {
 template <int N>
 bool any_below(const Fixed<N>& w, int count) {
     for (int i = 0; i < N && count > 0; ++i, count -= 64) {
-        const std::uint64_t mask = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        const std::uint64_t mask =
+            count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         if (w.w[i] & mask)
             return true;
     }
@@ -734,8 +761,12 @@ Float80 round_with_error(bool negative, const Fixed<N>& w, std::int32_t scale, s
 
 constexpr std::uint64_t kErrorBound = 64;  // units of the last fraction bit; a few are used
 
-constexpr int exp_terms(int n) { return n == 2 ? 14 : n == 4 ? 26 : 48; }
-constexpr int log_terms(int n) { return n == 2 ? 22 : n == 4 ? 44 : 86; }
+constexpr int exp_terms(int n) {
+    return n == 2 ? 14 : n == 4 ? 26 : 48;
+}
+constexpr int log_terms(int n) {
+    return n == 2 ? 22 : n == 4 ? 44 : 86;
+}
 
 // 2^t for a finite t with 2^-70 <= |t| < 32768.
 template <int N>
@@ -756,25 +787,28 @@ Float80 exp2_fixed(Float80 t, Flags& flags, bool& certain) {
         n = -whole;
         if (!is_zero(f) || lost) {
             // 1 - frac(|t|): from the truncated fraction it is at most one unit high.
-            f = sub(small<N>(0), f);  // modulo 2^(64N): 2^(64N) - f ...
+            f = sub(small<N>(0), f);                     // modulo 2^(64N): 2^(64N) - f ...
             f.w[N - 1] &= (std::uint64_t{1} << 62) - 1;  // ... minus 3 x 2^F: 2^F - f
             --n;
         }
     }
     if (is_zero(f) && !lost) {  // a whole t: 2^n exactly (or its rounding below the denormals)
         certain = true;
-        return round_pack(false, static_cast<std::int32_t>(n) + Float80::kBias, Float80::kIntegerBit, 0, flags);
+        return round_pack(false, static_cast<std::int32_t>(n) + Float80::kBias,
+                          Float80::kIntegerBit, 0, flags);
     }
     const int j = static_cast<int>((f.w[N - 1] >> 56) & 63);
     Fixed<N> r = f;
     r.w[N - 1] &= ~(std::uint64_t{63} << 56);
     const Fixed<N> y = mul(r, load<N>(kLn2[0]));  // below ln2 / 64
     Fixed<N> sum = load<N>(kInverseFactorial[exp_terms(N)]);
-    for (int k = exp_terms(N) - 1; k >= 1; --k) sum = add(load<N>(kInverseFactorial[k]), mul(y, sum));
+    for (int k = exp_terms(N) - 1; k >= 1; --k)
+        sum = add(load<N>(kInverseFactorial[k]), mul(y, sum));
     const Fixed<N> expm1 = mul(y, sum);  // e^y - 1
     const Fixed<N> table = load<N>(kExp2Table[j]);
     const Fixed<N> value = add(table, mul(table, expm1));
-    return round_with_error(false, value, static_cast<std::int32_t>(n) - F, kErrorBound, flags, certain);
+    return round_with_error(false, value, static_cast<std::int32_t>(n) - F, kErrorBound, flags,
+                            certain);
 }
 
 // log2 x for a finite x > 0 that is not a power of two.
@@ -817,7 +851,8 @@ Float80 log2_fixed(Float80 x, Flags& flags, bool& certain) {
         for (int i = 0; i < N; ++i) w.w[i] = v.w[i];
         return w;
     };
-    const std::uint64_t magnitude = static_cast<std::uint64_t>(whole < 0 ? -static_cast<std::int64_t>(whole) : whole);
+    const std::uint64_t magnitude =
+        static_cast<std::uint64_t>(whole < 0 ? -static_cast<std::int64_t>(whole) : whole);
     Fixed<N + 1> whole_fixed{};
     // magnitude x 2^F: F = 64N - 2, so the bits go to limbs N-1 and N.
     whole_fixed.w[N - 1] = magnitude << 62;
@@ -838,17 +873,23 @@ Float80 log2_fixed(Float80 x, Flags& flags, bool& certain) {
 
 Float80 exp2_ladder(Float80 t, int limbs, Flags& flags, bool& certain) {
     switch (limbs) {
-        case 2: return exp2_fixed<2>(t, flags, certain);
-        case 4: return exp2_fixed<4>(t, flags, certain);
-        default: return exp2_fixed<8>(t, flags, certain);
+        case 2:
+            return exp2_fixed<2>(t, flags, certain);
+        case 4:
+            return exp2_fixed<4>(t, flags, certain);
+        default:
+            return exp2_fixed<8>(t, flags, certain);
     }
 }
 
 Float80 log2_ladder(Float80 x, int limbs, Flags& flags, bool& certain) {
     switch (limbs) {
-        case 2: return log2_fixed<2>(x, flags, certain);
-        case 4: return log2_fixed<4>(x, flags, certain);
-        default: return log2_fixed<8>(x, flags, certain);
+        case 2:
+            return log2_fixed<2>(x, flags, certain);
+        case 4:
+            return log2_fixed<4>(x, flags, certain);
+        default:
+            return log2_fixed<8>(x, flags, certain);
     }
 }
 

@@ -97,7 +97,9 @@ class Float80 {
             negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         return from_magnitude(negative, magnitude);
     }
-    static constexpr Float80 from_uint64(std::uint64_t value) { return from_magnitude(false, value); }
+    static constexpr Float80 from_uint64(std::uint64_t value) {
+        return from_magnitude(false, value);
+    }
     static constexpr Float80 from_int(int value) { return from_int64(value); }
 
     // A binary64 value, exactly; a signalling NaN is quieted and raises invalid.
@@ -125,12 +127,14 @@ class Float80 {
 
     // ---- Constants ----------------------------------------------------------------------
     static constexpr Float80 infinity(bool negative = false) {
-        return from_bits(static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | 0x7fffu), kIntegerBit);
+        return from_bits(static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | 0x7fffu),
+                         kIntegerBit);
     }
     // The x87 "real indefinite": the QNaN of every invalid operation.
     static constexpr Float80 indefinite() { return from_bits(0xffff, kIntegerBit | kQuietBit); }
     static constexpr Float80 largest_finite(bool negative = false) {
-        return from_bits(static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | 0x7ffeu), ~std::uint64_t{0});
+        return from_bits(static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | 0x7ffeu),
+                         ~std::uint64_t{0});
     }
 
   private:
@@ -162,8 +166,9 @@ class Float80 {
             if (fraction == 0)
                 return from_bits(sign, 0);
             const int shift = std::countl_zero(fraction);
-            return from_bits(static_cast<std::uint16_t>(sign | (kBias - bias + 1 + shift_up - shift)),
-                             fraction << shift);
+            return from_bits(
+                static_cast<std::uint16_t>(sign | (kBias - bias + 1 + shift_up - shift)),
+                fraction << shift);
         }
         return from_bits(static_cast<std::uint16_t>(sign | (exponent - bias + kBias)),
                          kIntegerBit | (fraction << shift_up));
@@ -322,8 +327,8 @@ inline Float80 add_normalized(bool na, std::int32_t ea, std::uint64_t ma, bool n
     return round_pack(na, ea, hi, lo, flags);
 }
 
-inline Float80 multiply_normalized(bool negative, std::int32_t ea, std::uint64_t ma, std::int32_t eb,
-                                   std::uint64_t mb, Flags& flags) {
+inline Float80 multiply_normalized(bool negative, std::int32_t ea, std::uint64_t ma,
+                                   std::int32_t eb, std::uint64_t mb, Flags& flags) {
     U128 p = mul_64x64(ma, mb);
     std::int32_t exponent = ea + eb - Float80::kBias + 1;
     if (!(p.hi >> 63)) {
@@ -345,29 +350,32 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
 // ---- Exact sign operations ------------------------------------------------------------------
 // Only the sign bit changes (a NaN keeps its payload, as FCHS and FABS).
 constexpr Float80 negate(Float80 a) {
-    return Float80::from_bits(static_cast<std::uint16_t>(a.sign_exponent() ^ 0x8000u), a.significand());
+    return Float80::from_bits(static_cast<std::uint16_t>(a.sign_exponent() ^ 0x8000u),
+                              a.significand());
 }
 constexpr Float80 abs(Float80 a) {
-    return Float80::from_bits(static_cast<std::uint16_t>(a.sign_exponent() & 0x7fffu), a.significand());
+    return Float80::from_bits(static_cast<std::uint16_t>(a.sign_exponent() & 0x7fffu),
+                              a.significand());
 }
 
 // ---- The five operations, each rounded once --------------------------------------------------
 inline Float80 add(Float80 a, Float80 b, Flags& flags) {
     if (detail::both_normal(a, b)) [[likely]]
-        return detail::add_normalized(a.sign_bit(), a.exponent_field(), a.significand(), b.sign_bit(),
-                                      b.exponent_field(), b.significand(), flags);
+        return detail::add_normalized(a.sign_bit(), a.exponent_field(), a.significand(),
+                                      b.sign_bit(), b.exponent_field(), b.significand(), flags);
     return detail::add_special(a, b, flags);
 }
 inline Float80 subtract(Float80 a, Float80 b, Flags& flags) {
     if (detail::both_normal(a, b)) [[likely]]
-        return detail::add_normalized(a.sign_bit(), a.exponent_field(), a.significand(), !b.sign_bit(),
-                                      b.exponent_field(), b.significand(), flags);
+        return detail::add_normalized(a.sign_bit(), a.exponent_field(), a.significand(),
+                                      !b.sign_bit(), b.exponent_field(), b.significand(), flags);
     return detail::subtract_special(a, b, flags);
 }
 inline Float80 multiply(Float80 a, Float80 b, Flags& flags) {
     if (detail::both_normal(a, b)) [[likely]]
         return detail::multiply_normalized(a.sign_bit() != b.sign_bit(), a.exponent_field(),
-                                           a.significand(), b.exponent_field(), b.significand(), flags);
+                                           a.significand(), b.exponent_field(), b.significand(),
+                                           flags);
     return detail::multiply_special(a, b, flags);
 }
 Float80 divide(Float80 a, Float80 b, Flags& flags);
@@ -394,11 +402,21 @@ inline Float80 sqrt(Float80 a) {
     return sqrt(a, ignored);
 }
 
-inline Float80 operator+(Float80 a, Float80 b) { return add(a, b); }
-inline Float80 operator-(Float80 a, Float80 b) { return subtract(a, b); }
-inline Float80 operator*(Float80 a, Float80 b) { return multiply(a, b); }
-inline Float80 operator/(Float80 a, Float80 b) { return divide(a, b); }
-constexpr Float80 operator-(Float80 a) { return negate(a); }
+inline Float80 operator+(Float80 a, Float80 b) {
+    return add(a, b);
+}
+inline Float80 operator-(Float80 a, Float80 b) {
+    return subtract(a, b);
+}
+inline Float80 operator*(Float80 a, Float80 b) {
+    return multiply(a, b);
+}
+inline Float80 operator/(Float80 a, Float80 b) {
+    return divide(a, b);
+}
+constexpr Float80 operator-(Float80 a) {
+    return negate(a);
+}
 
 // ---- Comparison --------------------------------------------------------------------------------
 // Exact; -0 == +0; unordered when either operand is a NaN (or an unsupported encoding).
@@ -426,8 +444,12 @@ inline std::partial_ordering compare(Float80 a, Float80 b, Flags& flags) {
         flags |= kInvalid;
     return order;
 }
-inline std::partial_ordering operator<=>(Float80 a, Float80 b) { return compare(a, b); }
-inline bool operator==(Float80 a, Float80 b) { return compare(a, b) == 0; }
+inline std::partial_ordering operator<=>(Float80 a, Float80 b) {
+    return compare(a, b);
+}
+inline bool operator==(Float80 a, Float80 b) {
+    return compare(a, b) == 0;
+}
 
 // ---- Conversions out -------------------------------------------------------------------------
 // Rounded once to nearest, ties to even: overflow gives an infinity (overflow and
@@ -457,14 +479,22 @@ inline std::uint32_t to_binary32_bits(Float80 v) {
     Flags ignored = 0;
     return to_binary32_bits(v, ignored);
 }
-inline float to_float(Float80 v, Flags& flags) { return std::bit_cast<float>(to_binary32_bits(v, flags)); }
-inline float to_float(Float80 v) { return std::bit_cast<float>(to_binary32_bits(v)); }
-inline std::uint64_t to_binary64_bits(Float80 v, Flags& flags) { return detail::narrow_slow(v, 52, 11, flags); }
+inline float to_float(Float80 v, Flags& flags) {
+    return std::bit_cast<float>(to_binary32_bits(v, flags));
+}
+inline float to_float(Float80 v) {
+    return std::bit_cast<float>(to_binary32_bits(v));
+}
+inline std::uint64_t to_binary64_bits(Float80 v, Flags& flags) {
+    return detail::narrow_slow(v, 52, 11, flags);
+}
 inline std::uint64_t to_binary64_bits(Float80 v) {
     Flags ignored = 0;
     return to_binary64_bits(v, ignored);
 }
-inline double to_double(Float80 v) { return std::bit_cast<double>(to_binary64_bits(v)); }
+inline double to_double(Float80 v) {
+    return std::bit_cast<double>(to_binary64_bits(v));
+}
 
 // The whole number v, when v is whole and within the type's range; nothing otherwise.
 std::optional<std::int64_t> to_int64(Float80 v);
@@ -482,11 +512,19 @@ inline Float80 round_to_whole(Float80 v, Rounding direction) {
     return round_to_whole(v, direction, ignored);
 }
 // The greatest whole value not above v.
-inline Float80 floor(Float80 v, Flags& flags) { return round_to_whole(v, Rounding::down, flags); }
-inline Float80 floor(Float80 v) { return round_to_whole(v, Rounding::down); }
-inline Float80 trunc(Float80 v) { return round_to_whole(v, Rounding::toward_zero); }
+inline Float80 floor(Float80 v, Flags& flags) {
+    return round_to_whole(v, Rounding::down, flags);
+}
+inline Float80 floor(Float80 v) {
+    return round_to_whole(v, Rounding::down);
+}
+inline Float80 trunc(Float80 v) {
+    return round_to_whole(v, Rounding::toward_zero);
+}
 // Round to a whole value, ties to even (nearbyint under round-to-nearest).
-inline Float80 nearbyint(Float80 v) { return round_to_whole(v, Rounding::to_nearest_even); }
+inline Float80 nearbyint(Float80 v) {
+    return round_to_whole(v, Rounding::to_nearest_even);
+}
 
 // v x 2^n rounded once (ldexp): exact unless the result leaves the normal range.
 Float80 scale_by_power_of_two(Float80 v, int n, Flags& flags);
@@ -504,10 +542,10 @@ int binary_exponent(Float80 v);
 // v is finite and a whole number (zeros included).
 bool is_whole(Float80 v);
 
-// ---- Base-2 exponential and logarithm, correctly rounded -------------------------------------------
-// 2^v rounded once to nearest (ties cannot occur except for whole v, where the result
-// is exact or the tie below the denormals rounds to even). Overflow above 16383.99...,
-// underflow below -16382; 2^-inf = +0, 2^+inf = +inf.
+// ---- Base-2 exponential and logarithm, correctly rounded
+// ------------------------------------------- 2^v rounded once to nearest (ties cannot occur except
+// for whole v, where the result is exact or the tie below the denormals rounds to even). Overflow
+// above 16383.99..., underflow below -16382; 2^-inf = +0, 2^+inf = +inf.
 Float80 exp2(Float80 v, Flags& flags);
 inline Float80 exp2(Float80 v) {
     Flags ignored = 0;

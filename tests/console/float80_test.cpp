@@ -4,6 +4,8 @@
 // operation. The 128-bit helpers are checked in both forms (native and portable);
 // a second build of this file (float80_portable_tests) forces the portable one
 // throughout.
+#include "float80.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <limits>
 #include <string>
 
-#include "float80.h"
 #include "float80_reference.h"
 
 namespace {
@@ -26,7 +27,9 @@ struct Bits {
     std::uint64_t significand;
 };
 
-Float80 value_of(Bits b) { return Float80::from_bits(b.sign_exponent, b.significand); }
+Float80 value_of(Bits b) {
+    return Float80::from_bits(b.sign_exponent, b.significand);
+}
 
 std::string describe(Float80 v) {
     char text[40];
@@ -35,10 +38,12 @@ std::string describe(Float80 v) {
     return text;
 }
 
-#define EXPECT_SAME_BITS(actual, expected) \
-    EXPECT_TRUE(f80::same_bits(actual, expected)) << describe(actual) << " != " << describe(expected)
+#define EXPECT_SAME_BITS(actual, expected)        \
+    EXPECT_TRUE(f80::same_bits(actual, expected)) \
+        << describe(actual) << " != " << describe(expected)
 
-constexpr Flags kAllFlags = f80::kInvalid | f80::kDivisionByZero | f80::kOverflow | f80::kUnderflow | f80::kInexact;
+constexpr Flags kAllFlags =
+    f80::kInvalid | f80::kDivisionByZero | f80::kOverflow | f80::kUnderflow | f80::kInexact;
 
 // ---- Table cases: the bits and flags the x87 gives (taken from it with the
 // reference in float80_reference.h; FloatTable.TablesAreTheHardwareBits re-checks
@@ -376,11 +381,16 @@ constexpr PowerCase kPow2Table[] = {
 
 Float80 apply(char operation, Float80 a, Float80 b, Flags& flags) {
     switch (operation) {
-        case '+': return f80::add(a, b, flags);
-        case '-': return f80::subtract(a, b, flags);
-        case '*': return f80::multiply(a, b, flags);
-        case '/': return f80::divide(a, b, flags);
-        default: return f80::sqrt(a, flags);
+        case '+':
+            return f80::add(a, b, flags);
+        case '-':
+            return f80::subtract(a, b, flags);
+        case '*':
+            return f80::multiply(a, b, flags);
+        case '/':
+            return f80::divide(a, b, flags);
+        default:
+            return f80::sqrt(a, flags);
     }
 }
 
@@ -390,7 +400,8 @@ void check_kind(const std::string& kind) {
         if (kind != c.kind)
             continue;
         ++count;
-        SCOPED_TRACE(std::string(1, c.operation) + " " + describe(value_of(c.a)) + " " + describe(value_of(c.b)));
+        SCOPED_TRACE(std::string(1, c.operation) + " " + describe(value_of(c.a)) + " " +
+                     describe(value_of(c.b)));
         Flags flags = 0;
         const Float80 r = apply(c.operation, value_of(c.a), value_of(c.b), flags);
         EXPECT_SAME_BITS(r, value_of(c.expected));
@@ -399,13 +410,27 @@ void check_kind(const std::string& kind) {
     EXPECT_GT(count, 5);
 }
 
-TEST(Float80Table, HalfwayPointsAtThe64thBit) { check_kind("halfway"); }
-TEST(Float80Table, NextToTheOverflowThreshold) { check_kind("overflow"); }
-TEST(Float80Table, NextToTheUnderflowThresholdAndDenormalResults) { check_kind("underflow"); }
-TEST(Float80Table, DenormalOperands) { check_kind("denormal"); }
-TEST(Float80Table, CancellationInSubtraction) { check_kind("cancellation"); }
-TEST(Float80Table, DivisionAndSquareRootOfLongRuns) { check_kind("runs"); }
-TEST(Float80Table, NanInfinityAndZeroSigns) { check_kind("special"); }
+TEST(Float80Table, HalfwayPointsAtThe64thBit) {
+    check_kind("halfway");
+}
+TEST(Float80Table, NextToTheOverflowThreshold) {
+    check_kind("overflow");
+}
+TEST(Float80Table, NextToTheUnderflowThresholdAndDenormalResults) {
+    check_kind("underflow");
+}
+TEST(Float80Table, DenormalOperands) {
+    check_kind("denormal");
+}
+TEST(Float80Table, CancellationInSubtraction) {
+    check_kind("cancellation");
+}
+TEST(Float80Table, DivisionAndSquareRootOfLongRuns) {
+    check_kind("runs");
+}
+TEST(Float80Table, NanInfinityAndZeroSigns) {
+    check_kind("special");
+}
 
 TEST(Float80Table, StoreIntoBinary32Edges) {
     for (const StoreCase& c : kStoreCases) {
@@ -431,7 +456,8 @@ TEST(Float80Table, TablesAreTheHardwareBits) {
         EXPECT_EQ(h.flags, c.flags);
     }
     for (const StoreCase& c : kStoreCases) {
-        const float80_reference::StoreResult h = float80_reference::x87_store_binary32(value_of(c.value));
+        const float80_reference::StoreResult h =
+            float80_reference::x87_store_binary32(value_of(c.value));
         EXPECT_EQ(h.bits, c.expected);
         EXPECT_EQ(h.flags, c.flags);
     }
@@ -442,7 +468,8 @@ TEST(Float80Table, TablesAreTheHardwareBits) {
 
 // Plain shift-and-subtract division and 16-bit schoolbook multiplication: slow,
 // obviously right, and independent of both forms under test.
-std::uint64_t long_division(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
+std::uint64_t long_division(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                            std::uint64_t& remainder) {
     std::uint64_t q = 0;
     for (int i = 63; i >= 0; --i) {
         const bool carry = hi >> 63;
@@ -481,8 +508,15 @@ f80::detail::U128 schoolbook(std::uint64_t a, std::uint64_t b) {
 
 TEST(Float80Helpers, MultiplicationBothWays) {
     Random random(1);
-    const std::uint64_t edges[] = {0, 1, 2, 0xffffffffu, 0x100000000u, 0x8000000000000000u, ~std::uint64_t{0},
-                                   ~std::uint64_t{0} - 1, 0xffffffff00000000u};
+    const std::uint64_t edges[] = {0,
+                                   1,
+                                   2,
+                                   0xffffffffu,
+                                   0x100000000u,
+                                   0x8000000000000000u,
+                                   ~std::uint64_t{0},
+                                   ~std::uint64_t{0} - 1,
+                                   0xffffffff00000000u};
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = i < 81 ? edges[i % 9] : float80_reference::hard_significand(random);
         const std::uint64_t b = i < 81 ? edges[i / 9] : float80_reference::hard_significand(random);
@@ -508,7 +542,8 @@ TEST(Float80Helpers, DivisionBothWays) {
         const std::uint64_t lo = i % 5 == 0 ? 0 : float80_reference::hard_significand(random);
         std::uint64_t expected_remainder, portable_remainder, selected_remainder;
         const std::uint64_t expected = long_division(hi, lo, d, expected_remainder);
-        ASSERT_EQ(f80::detail::div_128by64_portable(hi, lo, d, portable_remainder), expected) << hi << " " << lo << " " << d;
+        ASSERT_EQ(f80::detail::div_128by64_portable(hi, lo, d, portable_remainder), expected)
+            << hi << " " << lo << " " << d;
         ASSERT_EQ(portable_remainder, expected_remainder);
         ASSERT_EQ(f80::detail::div_128by64(hi, lo, d, selected_remainder), expected);
         ASSERT_EQ(selected_remainder, expected_remainder);
@@ -530,7 +565,8 @@ TEST(Float80Conversion, WholeNumbersExactly) {
     EXPECT_SAME_BITS(Float80::from_int(-3), Float80::from_bits(0xc000, 0xc000000000000000u));
     EXPECT_SAME_BITS(Float80::from_int64(std::numeric_limits<std::int64_t>::min()),
                      Float80::from_bits(0xc03e, 0x8000000000000000u));
-    EXPECT_SAME_BITS(Float80::from_uint64(~std::uint64_t{0}), Float80::from_bits(0x403e, ~std::uint64_t{0}));
+    EXPECT_SAME_BITS(Float80::from_uint64(~std::uint64_t{0}),
+                     Float80::from_bits(0x403e, ~std::uint64_t{0}));
     for (std::int64_t v : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{32767},
                            std::int64_t{-32768}, std::numeric_limits<std::int64_t>::max(),
                            std::numeric_limits<std::int64_t>::min()}) {
@@ -549,15 +585,19 @@ TEST(Float80Conversion, WholeNumbersExactly) {
 TEST(Float80Conversion, Binary32AndBinary64Exactly) {
     EXPECT_SAME_BITS(Float80::from_float(12.6f), Float80::from_bits(0x4002, 0xc9999a0000000000u));
     EXPECT_SAME_BITS(Float80::from_double(0.1), Float80::from_bits(0x3ffb, 0xccccccccccccd000u));
-    EXPECT_SAME_BITS(Float80::from_binary32_bits(1), Float80::from_bits(0x3f6a, 0x8000000000000000u));  // 2^-149
-    EXPECT_SAME_BITS(Float80::from_binary64_bits(1), Float80::from_bits(0x3bcd, 0x8000000000000000u));  // 2^-1074
+    EXPECT_SAME_BITS(Float80::from_binary32_bits(1),
+                     Float80::from_bits(0x3f6a, 0x8000000000000000u));  // 2^-149
+    EXPECT_SAME_BITS(Float80::from_binary64_bits(1),
+                     Float80::from_bits(0x3bcd, 0x8000000000000000u));  // 2^-1074
     EXPECT_SAME_BITS(Float80::from_binary32_bits(0x80000000u), negate(Float80()));
     EXPECT_SAME_BITS(Float80::from_binary32_bits(0xff800000u), Float80::infinity(true));
     Flags flags = 0;
-    EXPECT_SAME_BITS(Float80::from_binary32_bits(0x7f800001u, flags), Float80::from_bits(0x7fff, 0xc000010000000000u));
+    EXPECT_SAME_BITS(Float80::from_binary32_bits(0x7f800001u, flags),
+                     Float80::from_bits(0x7fff, 0xc000010000000000u));
     EXPECT_EQ(flags, f80::kInvalid);  // a signalling NaN is quieted
     flags = 0;
-    EXPECT_SAME_BITS(Float80::from_binary64_bits(0xfff8000000000123u, flags), Float80::from_bits(0xffff, 0xc000000000091800u));
+    EXPECT_SAME_BITS(Float80::from_binary64_bits(0xfff8000000000123u, flags),
+                     Float80::from_bits(0xffff, 0xc000000000091800u));
     EXPECT_EQ(flags, 0);
     // Every binary32 and binary64 value round-trips through the store (NaNs quieted).
     Random random(3);
@@ -568,14 +608,16 @@ TEST(Float80Conversion, Binary32AndBinary64Exactly) {
         EXPECT_EQ(back, nan ? f | 0x400000u : f);
         const std::uint64_t d = random.next();
         const std::uint64_t back64 = f80::to_binary64_bits(Float80::from_binary64_bits(d));
-        const bool nan64 = (d & 0x7ff0000000000000u) == 0x7ff0000000000000u && (d & 0xfffffffffffffu);
+        const bool nan64 =
+            (d & 0x7ff0000000000000u) == 0x7ff0000000000000u && (d & 0xfffffffffffffu);
         EXPECT_EQ(back64, nan64 ? d | 0x8000000000000u : d);
     }
 }
 
 TEST(Float80Conversion, LiteralsAreConstexpr) {
     constexpr Float80 three_halves = Float80::from_double(1.5);
-    static_assert(three_halves.sign_exponent() == 0x3fff && three_halves.significand() == 0xc000000000000000u);
+    static_assert(three_halves.sign_exponent() == 0x3fff &&
+                  three_halves.significand() == 0xc000000000000000u);
     constexpr Float80 minus_eight = negate(Float80::from_int(8));
     static_assert(minus_eight.sign_exponent() == 0xc002);
     static_assert(Float80::from_float(1.0f).significand() == 0x8000000000000000u);
@@ -590,12 +632,14 @@ TEST(Float80Compare, ExactWithUnordered) {
     EXPECT_TRUE(next > one);
     EXPECT_TRUE(Float80() == negate(Float80()));
     EXPECT_TRUE(negate(next) < negate(one));
-    EXPECT_TRUE(Float80::from_bits(0x0000, 0x8000000000000000u) == Float80::from_bits(0x0001, 0x8000000000000000u));
+    EXPECT_TRUE(Float80::from_bits(0x0000, 0x8000000000000000u) ==
+                Float80::from_bits(0x0001, 0x8000000000000000u));
     EXPECT_TRUE(Float80::from_bits(0x0000, 1) > Float80());
     EXPECT_TRUE(Float80::from_bits(0x8000, 1) < Float80());
     EXPECT_TRUE(Float80::infinity(true) < Float80::largest_finite(true));
     Flags flags = 0;
-    EXPECT_EQ(f80::compare(Float80::indefinite(), Float80::indefinite(), flags), std::partial_ordering::unordered);
+    EXPECT_EQ(f80::compare(Float80::indefinite(), Float80::indefinite(), flags),
+              std::partial_ordering::unordered);
     EXPECT_EQ(flags, f80::kInvalid);
     EXPECT_FALSE(Float80::indefinite() == Float80::indefinite());
     EXPECT_FALSE(Float80::indefinite() < one);
@@ -627,11 +671,14 @@ TEST(Float80Whole, FloorAsWholePart) {
     EXPECT_SAME_BITS(f80::nearbyint(Float80::from_double(-0.5)), negate(Float80()));
     EXPECT_SAME_BITS(f80::nearbyint(Float80::from_double(0.75)), Float80::from_int(1));
     EXPECT_SAME_BITS(f80::trunc(Float80::from_double(-2.75)), Float80::from_int(-2));
-    EXPECT_SAME_BITS(f80::round_to_whole(Float80::from_double(-2.25), f80::Rounding::up), Float80::from_int(-2));
-    EXPECT_SAME_BITS(f80::round_to_whole(Float80::from_double(-0.25), f80::Rounding::up), negate(Float80()));
+    EXPECT_SAME_BITS(f80::round_to_whole(Float80::from_double(-2.25), f80::Rounding::up),
+                     Float80::from_int(-2));
+    EXPECT_SAME_BITS(f80::round_to_whole(Float80::from_double(-0.25), f80::Rounding::up),
+                     negate(Float80()));
     // 2^64 - 1/2 rounds to 2^64 (a carry out of the significand).
-    EXPECT_SAME_BITS(f80::round_to_whole(Float80::from_bits(0x403d, ~std::uint64_t{0}), f80::Rounding::up),
-                     Float80::from_bits(0x403e, 0x8000000000000000u));
+    EXPECT_SAME_BITS(
+        f80::round_to_whole(Float80::from_bits(0x403d, ~std::uint64_t{0}), f80::Rounding::up),
+        Float80::from_bits(0x403e, 0x8000000000000000u));
 }
 
 TEST(Float80Decomposition, ExponentWholeAndScaling) {
@@ -649,15 +696,21 @@ TEST(Float80Decomposition, ExponentWholeAndScaling) {
     EXPECT_FALSE(f80::is_whole(Float80::from_bits(0, 1)));
     EXPECT_FALSE(f80::is_whole(Float80::infinity()));
     EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(3), 4), Float80::from_int(48));
-    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(1), -16445), Float80::from_bits(0, 1));
+    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(1), -16445),
+                     Float80::from_bits(0, 1));
     Flags flags = 0;
-    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(3), -16446, flags), Float80::from_bits(0, 2));
+    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(3), -16446, flags),
+                     Float80::from_bits(0, 2));
     EXPECT_EQ(flags, f80::kUnderflow | f80::kInexact);  // 1.5 x the smallest denormal: tie, to even
     flags = 0;
-    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(1), 16384, flags), Float80::infinity());
+    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(1), 16384, flags),
+                     Float80::infinity());
     EXPECT_EQ(flags, f80::kOverflow | f80::kInexact);
-    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_bits(0, 1), 16445), Float80::from_int(1));
-    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(1), std::numeric_limits<int>::min()), Float80());
+    EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_bits(0, 1), 16445),
+                     Float80::from_int(1));
+    EXPECT_SAME_BITS(
+        f80::scale_by_power_of_two(Float80::from_int(1), std::numeric_limits<int>::min()),
+        Float80());
 }
 
 TEST(Float80Predicates, ClassifyEveryKindOfEncoding) {
@@ -673,7 +726,7 @@ TEST(Float80Predicates, ClassifyEveryKindOfEncoding) {
     EXPECT_TRUE(Float80::from_bits(0x7fff, 0x8000000000000001u).is_signaling_nan());
     EXPECT_FALSE(Float80::from_bits(0x3fff, 0x4000000000000000u).is_supported());  // unnormal
     EXPECT_FALSE(Float80::from_bits(0x3fff, 0x4000000000000000u).is_finite());
-    EXPECT_FALSE(Float80::from_bits(0x7fff, 0).is_infinite());  // pseudo-infinity
+    EXPECT_FALSE(Float80::from_bits(0x7fff, 0).is_infinite());               // pseudo-infinity
     EXPECT_FALSE(Float80::from_bits(0x7fff, 0x4000000000000000u).is_nan());  // pseudo-NaN
     EXPECT_SAME_BITS(-Float80::indefinite(), Float80::from_bits(0x7fff, 0xc000000000000000u));
     EXPECT_SAME_BITS(f80::abs(Float80::from_int(-2)), Float80::from_int(2));
@@ -682,11 +735,13 @@ TEST(Float80Predicates, ClassifyEveryKindOfEncoding) {
 // ---- Base-2 exponential and logarithm -----------------------------------------------------------
 
 TEST(Float80Exp2, EveryEntryOfThePowerOfTwoTable) {
-    const Float80 log2_of_10 = Float80::from_bits(0x4000, 0xd49a784bcd1b8afeu);  // 0x1.a934f0979a3715fcp+1
+    const Float80 log2_of_10 =
+        Float80::from_bits(0x4000, 0xd49a784bcd1b8afeu);  // 0x1.a934f0979a3715fcp+1
     int checked = 0;
     for (const PowerCase& c : kPow2Table) {
         const Float80 t = Float80::from_int(c.n) * log2_of_10;
-        EXPECT_SAME_BITS(f80::exp2(t), Float80::from_bits(c.sign_exponent, c.significand)) << "n = " << c.n;
+        EXPECT_SAME_BITS(f80::exp2(t), Float80::from_bits(c.sign_exponent, c.significand))
+            << "n = " << c.n;
         ++checked;
     }
     EXPECT_EQ(checked, 181);
@@ -701,14 +756,30 @@ struct KnownCase {
 // Correctly rounded values (from MPFR at 64 bits with the 80-bit exponent range)
 // where glibc's exp2l / log2l are one unit off.
 constexpr KnownCase kKnownCases[] = {
-    {'e', {0x400c, 0xa03b2b09a0e4f211}, {0x680d, 0xdda20c7e2dcd969f}},  // glibc: 680d:dda20c7e2dcd96a0
-    {'l', {0x3ffa, 0xb1c8b28428a526f5}, {0xc001, 0x90d524cfc2b516dd}},  // glibc: c001:90d524cfc2b516dc
-    {'e', {0x400a, 0xbadbc3ba9f453529}, {0x4bac, 0xd515c4344c1e8a65}},  // glibc: 4bac:d515c4344c1e8a64
-    {'e', {0xc008, 0xbadbc3ba9f453529}, {0x3d13, 0xbd8430bd08277335}},  // glibc: 3d13:bd8430bd08277334
-    {'e', {0x400b, 0xfc5cdb8afa17119c}, {0x5f8a, 0xc2fb71f3a166c6bb}},  // glibc: 5f8a:c2fb71f3a166c6ba
-    {'l', {0x3ff3, 0xab11ad0bf1c0f144}, {0xc002, 0xb94e172c4e7590b5}},  // glibc: c002:b94e172c4e7590b4
-    {'l', {0x4005, 0xd4733b95c0e16a0e}, {0x4001, 0xd764310337e17843}},  // glibc: 4001:d764310337e17842
-    {'l', {0x3ff9, 0x966e94da6adc3438}, {0xc001, 0xb88b8830ea769073}},  // glibc: c001:b88b8830ea769072
+    {'e',
+     {0x400c, 0xa03b2b09a0e4f211},
+     {0x680d, 0xdda20c7e2dcd969f}},  // glibc: 680d:dda20c7e2dcd96a0
+    {'l',
+     {0x3ffa, 0xb1c8b28428a526f5},
+     {0xc001, 0x90d524cfc2b516dd}},  // glibc: c001:90d524cfc2b516dc
+    {'e',
+     {0x400a, 0xbadbc3ba9f453529},
+     {0x4bac, 0xd515c4344c1e8a65}},  // glibc: 4bac:d515c4344c1e8a64
+    {'e',
+     {0xc008, 0xbadbc3ba9f453529},
+     {0x3d13, 0xbd8430bd08277335}},  // glibc: 3d13:bd8430bd08277334
+    {'e',
+     {0x400b, 0xfc5cdb8afa17119c},
+     {0x5f8a, 0xc2fb71f3a166c6bb}},  // glibc: 5f8a:c2fb71f3a166c6ba
+    {'l',
+     {0x3ff3, 0xab11ad0bf1c0f144},
+     {0xc002, 0xb94e172c4e7590b5}},  // glibc: c002:b94e172c4e7590b4
+    {'l',
+     {0x4005, 0xd4733b95c0e16a0e},
+     {0x4001, 0xd764310337e17843}},  // glibc: 4001:d764310337e17842
+    {'l',
+     {0x3ff9, 0x966e94da6adc3438},
+     {0xc001, 0xb88b8830ea769073}},  // glibc: c001:b88b8830ea769072
 };
 
 TEST(Float80Exp2Log2, CorrectlyRoundedWhereGlibcIsNot) {
@@ -728,23 +799,31 @@ TEST(Float80Exp2Log2, ExactAndSpecialValues) {
         ASSERT_EQ(flags & f80::kInexact, 0) << n;
     }
     Flags flags = 0;
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_int(-16446), flags), Float80());  // the tie below the denormals
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_int(-16446), flags),
+                     Float80());  // the tie below the denormals
     EXPECT_EQ(flags, f80::kUnderflow | f80::kInexact);
     flags = 0;
     EXPECT_SAME_BITS(f80::exp2(Float80::from_int(16384), flags), Float80::infinity());
     EXPECT_EQ(flags, f80::kOverflow | f80::kInexact);
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-16445.5)), Float80::from_bits(0, 1));  // 0.707 x smallest
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-16446.5)), Float80());              // 0.35 x smallest
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(0.5)), Float80::from_bits(0x3fff, 0xb504f333f9de6484u));
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-0.5)), Float80::from_bits(0x3ffe, 0xb504f333f9de6484u));
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_bits(0x3f00, 0x8000000000000000u)), Float80::from_int(1));
-    EXPECT_SAME_BITS(f80::exp2(Float80::from_bits(0xbf00, 0x8000000000000000u)), Float80::from_int(1));
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-16445.5)),
+                     Float80::from_bits(0, 1));                              // 0.707 x smallest
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-16446.5)), Float80());  // 0.35 x smallest
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(0.5)),
+                     Float80::from_bits(0x3fff, 0xb504f333f9de6484u));
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-0.5)),
+                     Float80::from_bits(0x3ffe, 0xb504f333f9de6484u));
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_bits(0x3f00, 0x8000000000000000u)),
+                     Float80::from_int(1));
+    EXPECT_SAME_BITS(f80::exp2(Float80::from_bits(0xbf00, 0x8000000000000000u)),
+                     Float80::from_int(1));
     EXPECT_SAME_BITS(f80::exp2(Float80::infinity(true)), Float80());
     EXPECT_SAME_BITS(f80::exp2(Float80::infinity()), Float80::infinity());
     EXPECT_SAME_BITS(f80::exp2(negate(Float80())), Float80::from_int(1));
     EXPECT_SAME_BITS(f80::exp2(Float80::largest_finite(true)), Float80());
-    EXPECT_SAME_BITS(f80::log2(Float80::from_int(10)), Float80::from_bits(0x4000, 0xd49a784bcd1b8afeu));
-    EXPECT_SAME_BITS(f80::log2(Float80::from_int(3)), Float80::from_bits(0x3fff, 0xcae00d1cfdeb43d0u));
+    EXPECT_SAME_BITS(f80::log2(Float80::from_int(10)),
+                     Float80::from_bits(0x4000, 0xd49a784bcd1b8afeu));
+    EXPECT_SAME_BITS(f80::log2(Float80::from_int(3)),
+                     Float80::from_bits(0x3fff, 0xcae00d1cfdeb43d0u));
     flags = 0;
     EXPECT_SAME_BITS(f80::log2(negate(Float80()), flags), Float80::infinity(true));
     EXPECT_EQ(flags, f80::kDivisionByZero);
@@ -770,15 +849,17 @@ TEST(Float80Exp2Log2, TheLadderAgreesAtEveryPrecision) {
         const Float80 t = Float80::from_bits(static_cast<std::uint16_t>(t_sign | t_exponent),
                                              random.next() | 0x8000000000000000u);
         const unsigned x_exponent = 1 + random.below(0x7ffd);
-        const Float80 x = Float80::from_bits(static_cast<std::uint16_t>(x_exponent), random.next() | 0x8000000000000000u);
+        const Float80 x = Float80::from_bits(static_cast<std::uint16_t>(x_exponent),
+                                             random.next() | 0x8000000000000000u);
         for (int function = 0; function < 2; ++function) {
             Float80 results[3];
             int k = 0;
             for (int limbs : {2, 4, 8}) {
                 Flags flags = 0;
                 bool certain = false;
-                results[k++] = function == 0 ? f80::detail::exp2_at_precision(t, limbs, flags, certain)
-                                             : f80::detail::log2_at_precision(x, limbs, flags, certain);
+                results[k++] = function == 0
+                                   ? f80::detail::exp2_at_precision(t, limbs, flags, certain)
+                                   : f80::detail::log2_at_precision(x, limbs, flags, certain);
                 EXPECT_TRUE(certain);
             }
             EXPECT_SAME_BITS(results[1], results[0]);
@@ -817,26 +898,52 @@ void differential_binary(int operation, std::uint64_t seed) {
         Float80 soft;
         Result hard;
         switch (operation) {
-            case 0: soft = f80::add(a, b, flags); hard = x87_add(a, b); break;
-            case 1: soft = f80::subtract(a, b, flags); hard = x87_subtract(a, b); break;
-            case 2: soft = f80::multiply(a, b, flags); hard = x87_multiply(a, b); break;
-            case 3: soft = f80::divide(a, b, flags); hard = x87_divide(a, b); break;
-            default: soft = f80::sqrt(a, flags); hard = x87_sqrt(a); break;
+            case 0:
+                soft = f80::add(a, b, flags);
+                hard = x87_add(a, b);
+                break;
+            case 1:
+                soft = f80::subtract(a, b, flags);
+                hard = x87_subtract(a, b);
+                break;
+            case 2:
+                soft = f80::multiply(a, b, flags);
+                hard = x87_multiply(a, b);
+                break;
+            case 3:
+                soft = f80::divide(a, b, flags);
+                hard = x87_divide(a, b);
+                break;
+            default:
+                soft = f80::sqrt(a, flags);
+                hard = x87_sqrt(a);
+                break;
         }
         if (!f80::same_bits(soft, hard.value) && tally.values++ < 5)
-            ADD_FAILURE() << describe(a) << " op" << operation << " " << describe(b) << ": " << describe(soft)
-                          << " != " << describe(hard.value);
+            ADD_FAILURE() << describe(a) << " op" << operation << " " << describe(b) << ": "
+                          << describe(soft) << " != " << describe(hard.value);
         tally.flags += (flags & kComparedFlags) != hard.flags;
-        tally.faults += judged_fault(a, b, soft, operation == 3) != judged_fault(a, b, hard.value, operation == 3);
+        tally.faults += judged_fault(a, b, soft, operation == 3) !=
+                        judged_fault(a, b, hard.value, operation == 3);
     }
     report("binary", tally);
 }
 
-TEST(Float80Differential, Addition) { differential_binary(0, 11); }
-TEST(Float80Differential, Subtraction) { differential_binary(1, 12); }
-TEST(Float80Differential, Multiplication) { differential_binary(2, 13); }
-TEST(Float80Differential, Division) { differential_binary(3, 14); }
-TEST(Float80Differential, SquareRoot) { differential_binary(4, 15); }
+TEST(Float80Differential, Addition) {
+    differential_binary(0, 11);
+}
+TEST(Float80Differential, Subtraction) {
+    differential_binary(1, 12);
+}
+TEST(Float80Differential, Multiplication) {
+    differential_binary(2, 13);
+}
+TEST(Float80Differential, Division) {
+    differential_binary(3, 14);
+}
+TEST(Float80Differential, SquareRoot) {
+    differential_binary(4, 15);
+}
 
 TEST(Float80Differential, StoreIntoBinary32AndBinary64) {
     using namespace float80_reference;
@@ -851,7 +958,8 @@ TEST(Float80Differential, StoreIntoBinary32AndBinary64) {
         tally.values += soft != hard.bits;
         tally.flags += (flags & kComparedFlags) != hard.flags;
         // the console's store fault: an infinity out of a finite value
-        tally.faults += (soft == 0x7f800000u || soft == 0xff800000u) != ((hard.flags & f80::kOverflow) || (!a.is_finite() && a.is_infinite()));
+        tally.faults += (soft == 0x7f800000u || soft == 0xff800000u) !=
+                        ((hard.flags & f80::kOverflow) || (!a.is_finite() && a.is_infinite()));
         flags = 0;
         const std::uint64_t soft64 = f80::to_binary64_bits(a, flags);
         const Store64Result hard64 = x87_store_binary64(a);
@@ -896,9 +1004,11 @@ TEST(Float80Differential, ComparisonFloorAndScaling) {
         const long double x = to_hardware(a);
         tally.values += !f80::same_bits(f80::trunc(a), from_hardware(std::trunc(x)));
         tally.values += !f80::same_bits(f80::nearbyint(a), from_hardware(std::nearbyint(x)));
-        tally.values += !f80::same_bits(f80::round_to_whole(a, f80::Rounding::up), from_hardware(std::ceil(x)));
+        tally.values +=
+            !f80::same_bits(f80::round_to_whole(a, f80::Rounding::up), from_hardware(std::ceil(x)));
         const int n = static_cast<int>(random.below(40000)) - 20000;
-        tally.values += !f80::same_bits(f80::scale_by_power_of_two(a, n), from_hardware(std::ldexp(x, n)));
+        tally.values +=
+            !f80::same_bits(f80::scale_by_power_of_two(a, n), from_hardware(std::ldexp(x, n)));
         if (a.is_finite())
             tally.values += f80::is_whole(a) != (std::floor(x) == x);
         if (a.is_finite() && !a.is_zero())
@@ -924,8 +1034,8 @@ TEST(Float80Differential, Exp2AndLog2AgainstGlibc) {
         const Float80 soft = f80::log2(x), glibc = from_hardware(log2l(to_hardware(x)));
         differ_log += !f80::same_bits(soft, glibc) && !(soft.is_nan() && glibc.is_nan());
     }
-    std::printf("exp2: %ld of %ld differ from exp2l; log2: %ld of %ld differ from log2l\n", differ_exp, n,
-                differ_log, n);
+    std::printf("exp2: %ld of %ld differ from exp2l; log2: %ld of %ld differ from log2l\n",
+                differ_exp, n, differ_log, n);
     EXPECT_LT(differ_exp, n / 5);  // one unit now and then, never a different number
     EXPECT_LT(differ_log, n / 5);
 }

@@ -20,7 +20,9 @@ using console::f80::Flags;
 using console::f80::Float80;
 namespace f80 = console::f80;
 
-void fail() { std::abort(); }
+void fail() {
+    std::abort();
+}
 
 void same(Float80 soft, Float80 hard) {
     if (!f80::same_bits(soft, hard))
@@ -58,14 +60,29 @@ void step(Machine& m, std::uint8_t operation, std::uint8_t operands, std::uint8_
     const Float80 b = m.registers[extra & 7];
     Flags flags = 0;
     switch (operation % 16) {
-        case 0: case 1: case 2: case 3: {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
             Float80 soft;
             Result hard;
             switch (operation % 16) {
-                case 0: soft = f80::add(a, b, flags); hard = x87_add(a, b); break;
-                case 1: soft = f80::subtract(a, b, flags); hard = x87_subtract(a, b); break;
-                case 2: soft = f80::multiply(a, b, flags); hard = x87_multiply(a, b); break;
-                default: soft = f80::divide(a, b, flags); hard = x87_divide(a, b); break;
+                case 0:
+                    soft = f80::add(a, b, flags);
+                    hard = x87_add(a, b);
+                    break;
+                case 1:
+                    soft = f80::subtract(a, b, flags);
+                    hard = x87_subtract(a, b);
+                    break;
+                case 2:
+                    soft = f80::multiply(a, b, flags);
+                    hard = x87_multiply(a, b);
+                    break;
+                default:
+                    soft = f80::divide(a, b, flags);
+                    hard = x87_divide(a, b);
+                    break;
             }
             same(soft, hard.value);
             check_flags(flags, hard.flags);
@@ -136,7 +153,8 @@ void step(Machine& m, std::uint8_t operation, std::uint8_t operands, std::uint8_
             if (a.is_supported()) {
                 same(f80::trunc(a), from_hardware(std::trunc(to_hardware(a))));
                 same(f80::nearbyint(a), from_hardware(std::nearbyint(to_hardware(a))));
-                if (a.is_finite() && f80::is_whole(a) != (std::floor(to_hardware(a)) == to_hardware(a)))
+                if (a.is_finite() &&
+                    f80::is_whole(a) != (std::floor(to_hardware(a)) == to_hardware(a)))
                     fail();
             }
             break;
@@ -145,10 +163,12 @@ void step(Machine& m, std::uint8_t operation, std::uint8_t operands, std::uint8_
             bool certain_first = false, certain_last = false;
             Flags first_flags = 0, last_flags = 0;
             const bool exponential = operation % 16 == 13;
-            const Float80 first = exponential ? f80::detail::exp2_at_precision(a, 2, first_flags, certain_first)
-                                              : f80::detail::log2_at_precision(a, 2, first_flags, certain_first);
-            const Float80 last = exponential ? f80::detail::exp2_at_precision(a, 8, last_flags, certain_last)
-                                             : f80::detail::log2_at_precision(a, 8, last_flags, certain_last);
+            const Float80 first =
+                exponential ? f80::detail::exp2_at_precision(a, 2, first_flags, certain_first)
+                            : f80::detail::log2_at_precision(a, 2, first_flags, certain_first);
+            const Float80 last =
+                exponential ? f80::detail::exp2_at_precision(a, 8, last_flags, certain_last)
+                            : f80::detail::log2_at_precision(a, 8, last_flags, certain_last);
             if (certain_first && (!f80::same_bits(first, last) || first_flags != last_flags))
                 fail();
             d = exponential ? f80::exp2(a) : f80::log2(a);

@@ -49,12 +49,17 @@ class Random {
 inline std::uint64_t hard_significand(Random& random) {
     const std::uint64_t bits = random.next();
     switch (random.below(12)) {
-        case 0: return ~std::uint64_t{0} << random.below(64);              // ones, then zeros
-        case 1: return ~std::uint64_t{0} >> random.below(64);              // zeros, then ones
-        case 2: return std::uint64_t{1} << random.below(64);               // one bit
-        case 3: return (std::uint64_t{1} << 63) | (bits & 0xff);           // 1.000...xx
-        case 4: return ~std::uint64_t{0} ^ (bits & 0xff);                  // 1.111...xx
-        case 5: {  // runs of ones and zeros alternating
+        case 0:
+            return ~std::uint64_t{0} << random.below(64);  // ones, then zeros
+        case 1:
+            return ~std::uint64_t{0} >> random.below(64);  // zeros, then ones
+        case 2:
+            return std::uint64_t{1} << random.below(64);  // one bit
+        case 3:
+            return (std::uint64_t{1} << 63) | (bits & 0xff);  // 1.000...xx
+        case 4:
+            return ~std::uint64_t{0} ^ (bits & 0xff);  // 1.111...xx
+        case 5: {                                      // runs of ones and zeros alternating
             std::uint64_t v = 0;
             int position = 0;
             bool one = bits & 1;
@@ -67,10 +72,14 @@ inline std::uint64_t hard_significand(Random& random) {
             }
             return v;
         }
-        case 6: return bits & 0xffffff0000000000u;                         // a binary32 significand
-        case 7: return bits & 0xfffffffffffff800u;                         // a binary64 significand
-        case 8: return (bits | 0x8000000000000000u) & ~std::uint64_t{0x3ff}; // short products
-        default: return bits;
+        case 6:
+            return bits & 0xffffff0000000000u;  // a binary32 significand
+        case 7:
+            return bits & 0xfffffffffffff800u;  // a binary64 significand
+        case 8:
+            return (bits | 0x8000000000000000u) & ~std::uint64_t{0x3ff};  // short products
+        default:
+            return bits;
     }
 }
 
@@ -79,15 +88,24 @@ inline std::uint64_t hard_significand(Random& random) {
 inline int hard_exponent(Random& random) {
     const int wobble = static_cast<int>(random.below(130)) - 65;
     switch (random.below(10)) {
-        case 0: return static_cast<int>(random.below(70));                     // denormal zone
-        case 1: return 0x7ffe - static_cast<int>(random.below(70));            // next to overflow
-        case 2: return 16383 + wobble;                                         // next to 1
-        case 3: return 16383 + 127 + wobble / 4;                               // binary32 overflow
-        case 4: return 16383 - 126 + wobble / 2;                               // binary32 denormals
-        case 5: return 16383 - 149 + wobble / 2;                               // below them
-        case 6: return 16383 + 1023 + wobble / 4;                              // binary64 range
-        case 7: return 0x2000 + static_cast<int>(random.below(0x4000));        // middle
-        default: return static_cast<int>(random.below(0x7fff));
+        case 0:
+            return static_cast<int>(random.below(70));  // denormal zone
+        case 1:
+            return 0x7ffe - static_cast<int>(random.below(70));  // next to overflow
+        case 2:
+            return 16383 + wobble;  // next to 1
+        case 3:
+            return 16383 + 127 + wobble / 4;  // binary32 overflow
+        case 4:
+            return 16383 - 126 + wobble / 2;  // binary32 denormals
+        case 5:
+            return 16383 - 149 + wobble / 2;  // below them
+        case 6:
+            return 16383 + 1023 + wobble / 4;  // binary64 range
+        case 7:
+            return 0x2000 + static_cast<int>(random.below(0x4000));  // middle
+        default:
+            return static_cast<int>(random.below(0x7fff));
     }
 }
 
@@ -95,15 +113,22 @@ inline int hard_exponent(Random& random) {
 inline Float80 hard_value(Random& random) {
     const std::uint16_t sign = random.below(2) ? 0x8000 : 0;
     switch (random.below(64)) {
-        case 0: return Float80::from_bits(sign, 0);
-        case 1: return Float80::infinity(sign != 0);
+        case 0:
+            return Float80::from_bits(sign, 0);
+        case 1:
+            return Float80::infinity(sign != 0);
         case 2: {
             const std::uint64_t payload = random.next();
-            return Float80::from_bits(sign | 0x7fff, 0xC000000000000000u | (payload >> random.below(64) >> 2));
+            return Float80::from_bits(sign | 0x7fff,
+                                      0xC000000000000000u | (payload >> random.below(64) >> 2));
         }
-        case 3: return Float80::from_bits(sign | 0x7fff, 0x8000000000000000u | (1 + (random.next() >> 2)));
-        case 4: return Float80::from_int(static_cast<int>(random.below(2001)) - 1000);
-        default: break;
+        case 3:
+            return Float80::from_bits(sign | 0x7fff,
+                                      0x8000000000000000u | (1 + (random.next() >> 2)));
+        case 4:
+            return Float80::from_int(static_cast<int>(random.below(2001)) - 1000);
+        default:
+            break;
     }
     const int exponent = hard_exponent(random);
     std::uint64_t significand = hard_significand(random);
@@ -124,9 +149,10 @@ inline Float80 related_value(Random& random, Float80 a) {
             const int e = a.exponent_field() + static_cast<int>(random.below(131)) - 65;
             if (e <= 0 || e >= 0x7fff)
                 return hard_value(random);
-            const int sign = random.below(2) ? 0x8000 : 0;  // (one draw per statement: the
+            const int sign = random.below(2) ? 0x8000 : 0;     // (one draw per statement: the
             const std::uint64_t m = hard_significand(random);  // same sequence everywhere)
-            return Float80::from_bits(static_cast<std::uint16_t>(sign | e), m | 0x8000000000000000u);
+            return Float80::from_bits(static_cast<std::uint16_t>(sign | e),
+                                      m | 0x8000000000000000u);
         }
         case 1: {  // a neighbour: heavy cancellation
             const std::uint64_t m = a.significand() + (random.next() % 5) - 2;
@@ -140,9 +166,11 @@ inline Float80 related_value(Random& random, Float80 a) {
                 return hard_value(random);
             const int sign = random.below(2) ? 0x8000 : 0;
             const std::uint64_t m = hard_significand(random);
-            return Float80::from_bits(static_cast<std::uint16_t>(sign | e), m | 0x8000000000000000u);
+            return Float80::from_bits(static_cast<std::uint16_t>(sign | e),
+                                      m | 0x8000000000000000u);
         }
-        default: return hard_value(random);
+        default:
+            return hard_value(random);
     }
 }
 
@@ -177,20 +205,22 @@ struct Result {
     Flags flags;
 };
 
-#define FLOAT80_X87_BINARY(name, instruction)                                              \
-    inline Result name(Float80 a, Float80 b) {                                              \
-        long double x = to_hardware(a), y = to_hardware(b), r;                              \
-        std::uint16_t status;                                                               \
-        asm volatile("fnclex\n\t"                                                           \
-                     "fldt %3\n\t"                                                          \
-                     "fldt %2\n\t" instruction " %%st(1), %%st\n\t"                         \
-                     "fstpt %0\n\t"                                                         \
-                     "fstp %%st(0)\n\t"                                                     \
-                     "fnstsw %1"                                                            \
-                     : "=m"(r), "=a"(status)                                                \
-                     : "m"(x), "m"(y)                                                       \
-                     : "st", "st(1)", "memory");                                            \
-        return {from_hardware(r), static_cast<Flags>(status & kComparedFlags)};             \
+#define FLOAT80_X87_BINARY(name, instruction)                                   \
+    inline Result name(Float80 a, Float80 b) {                                  \
+        long double x = to_hardware(a), y = to_hardware(b), r;                  \
+        std::uint16_t status;                                                   \
+        asm volatile(                                                           \
+            "fnclex\n\t"                                                        \
+            "fldt %3\n\t"                                                       \
+            "fldt %2\n\t" instruction                                           \
+            " %%st(1), %%st\n\t"                                                \
+            "fstpt %0\n\t"                                                      \
+            "fstp %%st(0)\n\t"                                                  \
+            "fnstsw %1"                                                         \
+            : "=m"(r), "=a"(status)                                             \
+            : "m"(x), "m"(y)                                                    \
+            : "st", "st(1)", "memory");                                         \
+        return {from_hardware(r), static_cast<Flags>(status & kComparedFlags)}; \
     }
 FLOAT80_X87_BINARY(x87_add, "fadd")
 FLOAT80_X87_BINARY(x87_subtract, "fsub")
@@ -284,7 +314,9 @@ inline std::partial_ordering x87_compare(Float80 a, Float80 b) {
 }
 
 // The console's whole_part: glibc's floorl.
-inline Float80 x87_floor(Float80 a) { return from_hardware(std::floor(to_hardware(a))); }
+inline Float80 x87_floor(Float80 a) {
+    return from_hardware(std::floor(to_hardware(a)));
+}
 
 // The faults as console/arithmetic.cpp judges them, from operands and result:
 // 5 invalid (a NaN out of non-NaN operands), 6 overflow (an infinity out of finite

@@ -30,7 +30,8 @@ struct Counts {
     std::uint64_t value_mismatches = 0;
     std::uint64_t flag_mismatches = 0;
     std::uint64_t fault_mismatches = 0;
-    std::uint64_t faults = 0;  // operations with a judged fault (invalid, overflow, division by zero)
+    std::uint64_t faults =
+        0;  // operations with a judged fault (invalid, overflow, division by zero)
     void add(const Counts& o) {
         compared += o.compared;
         value_mismatches += o.value_mismatches;
@@ -44,9 +45,20 @@ struct Counts {
 
 using namespace float80_reference;
 
-enum Operation { kAdd, kSubtract, kMultiply, kDivide, kSqrt, kStore, kCompare, kFloor, kPower, kCount };
-const char* const kNames[kCount] = {"add",        "subtract",      "multiply",
-                                    "divide",     "square root",   "store binary32",
+enum Operation {
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kSqrt,
+    kStore,
+    kCompare,
+    kFloor,
+    kPower,
+    kCount
+};
+const char* const kNames[kCount] = {"add",        "subtract",           "multiply",
+                                    "divide",     "square root",        "store binary32",
                                     "comparison", "floor (whole_part)", "power (whole y)"};
 
 // Binary exponentiation as the console's power does for whole |y| < 65536.
@@ -88,11 +100,26 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
                 Float80 soft;
                 Result hard;
                 switch (operation) {
-                    case kAdd: soft = f80::add(a, b, flags); hard = x87_add(a, b); break;
-                    case kSubtract: soft = f80::subtract(a, b, flags); hard = x87_subtract(a, b); break;
-                    case kMultiply: soft = f80::multiply(a, b, flags); hard = x87_multiply(a, b); break;
-                    case kDivide: soft = f80::divide(a, b, flags); hard = x87_divide(a, b); break;
-                    default: soft = f80::sqrt(a, flags); hard = x87_sqrt(a); break;
+                    case kAdd:
+                        soft = f80::add(a, b, flags);
+                        hard = x87_add(a, b);
+                        break;
+                    case kSubtract:
+                        soft = f80::subtract(a, b, flags);
+                        hard = x87_subtract(a, b);
+                        break;
+                    case kMultiply:
+                        soft = f80::multiply(a, b, flags);
+                        hard = x87_multiply(a, b);
+                        break;
+                    case kDivide:
+                        soft = f80::divide(a, b, flags);
+                        hard = x87_divide(a, b);
+                        break;
+                    default:
+                        soft = f80::sqrt(a, flags);
+                        hard = x87_sqrt(a);
+                        break;
                 }
                 const Float80 second = operation == kSqrt ? Float80() : b;
                 tally(!f80::same_bits(soft, hard.value), (flags & kComparedFlags) != hard.flags,
@@ -106,14 +133,18 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
                 auto fault = [&a](std::uint32_t bits) {  // an infinity out of a finite value
                     return ((bits & 0x7fffffffu) == 0x7f800000u && a.is_finite()) ? 6 : 0;
                 };
-                tally(soft != hard.bits, (flags & kComparedFlags) != hard.flags, fault(soft), fault(hard.bits));
+                tally(soft != hard.bits, (flags & kComparedFlags) != hard.flags, fault(soft),
+                      fault(hard.bits));
                 break;
             }
             case kCompare: {
                 const Float80 other = random.below(4) == 0 ? a : b;
                 const std::partial_ordering soft = f80::compare(a, other, flags);
                 const std::partial_ordering hard = x87_compare(a, other);
-                const int hard_fault = (a.is_nan() || other.is_nan() || !a.is_supported() || !other.is_supported()) ? 5 : 0;
+                const int hard_fault =
+                    (a.is_nan() || other.is_nan() || !a.is_supported() || !other.is_supported())
+                        ? 5
+                        : 0;
                 tally(soft != hard, false, (flags & f80::kInvalid) ? 5 : 0, hard_fault);
                 break;
             }
@@ -132,16 +163,29 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
                     y = 2;
                 Float80 x = a;
                 if (random.below(2))
-                    x = Float80::from_bits(static_cast<std::uint16_t>((a.sign_exponent() & 0x8000) | (16383 - random.below(2))),
+                    x = Float80::from_bits(static_cast<std::uint16_t>((a.sign_exponent() & 0x8000) |
+                                                                      (16383 - random.below(2))),
                                            a.significand() | 0x8000000000000000u);
                 Flags soft_flags = 0, hard_flags = 0;
-                const Float80 soft = power_by_squaring(x, y,
-                    [](Float80 p, Float80 q, Flags& f) { return f80::multiply(p, q, f); },
-                    [](Float80 p, Float80 q, Flags& f) { return f80::divide(p, q, f); }, soft_flags);
-                const Float80 hard = power_by_squaring(x, y,
-                    [](Float80 p, Float80 q, Flags& f) { const Result r = x87_multiply(p, q); f |= r.flags; return r.value; },
-                    [](Float80 p, Float80 q, Flags& f) { const Result r = x87_divide(p, q); f |= r.flags; return r.value; }, hard_flags);
-                tally(!f80::same_bits(soft, hard), (soft_flags & kComparedFlags) != hard_flags, 0, 0);
+                const Float80 soft = power_by_squaring(
+                    x, y, [](Float80 p, Float80 q, Flags& f) { return f80::multiply(p, q, f); },
+                    [](Float80 p, Float80 q, Flags& f) { return f80::divide(p, q, f); },
+                    soft_flags);
+                const Float80 hard = power_by_squaring(
+                    x, y,
+                    [](Float80 p, Float80 q, Flags& f) {
+                        const Result r = x87_multiply(p, q);
+                        f |= r.flags;
+                        return r.value;
+                    },
+                    [](Float80 p, Float80 q, Flags& f) {
+                        const Result r = x87_divide(p, q);
+                        f |= r.flags;
+                        return r.value;
+                    },
+                    hard_flags);
+                tally(!f80::same_bits(soft, hard), (soft_flags & kComparedFlags) != hard_flags, 0,
+                      0);
                 break;
             }
         }
@@ -288,7 +332,8 @@ float lay_winding(float& turn_length, float N, float d, float B, std::uint64_t& 
     turns = 0;
     while (M::less_equal(M::widen(turn_counter), M::widen(N))) {
         if (M::greater(M::widen(turn_counter), M::widen(layer_boundary))) {
-            turn_length = M::store(M::add(M::multiply(M::widen(d), M::whole(4)), M::widen(turn_length)));
+            turn_length =
+                M::store(M::add(M::multiply(M::widen(d), M::whole(4)), M::widen(turn_length)));
             check();
             layer_boundary = M::store(M::add(M::widen(layer_boundary), M::widen(layer_boundary)));
             check();
@@ -346,7 +391,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--turns") == 0 && i + 1 < argc) {
             turns = std::strtof(argv[++i], nullptr);
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--pairs N] [--threads T] [--turns N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--pairs N] [--threads T] [--turns N]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -358,16 +404,18 @@ int main(int argc, char** argv) {
         threads = 1;
 #if FLOAT80_HARDWARE_REFERENCE
     bool all_equal = true;
-    std::printf("Float80 against the x87: %" PRIu64 " operand pairs per operation on %u threads\n", pairs, threads);
-    std::printf("%-20s %14s %10s %10s %10s %12s %8s\n", "operation", "compared", "values", "flags", "faults",
-                "with fault", "seconds");
+    std::printf("Float80 against the x87: %" PRIu64 " operand pairs per operation on %u threads\n",
+                pairs, threads);
+    std::printf("%-20s %14s %10s %10s %10s %12s %8s\n", "operation", "compared", "values", "flags",
+                "faults", "with fault", "seconds");
     for (int operation = 0; operation < kCount; ++operation) {
         std::vector<Counts> parts(threads);
         std::vector<std::thread> workers;
         const auto start = std::chrono::steady_clock::now();
         for (unsigned t = 0; t < threads; ++t) {
             const std::uint64_t share = pairs / threads + (t < pairs % threads ? 1 : 0);
-            const std::uint64_t seed = 0x5eed0000u + 1000u * static_cast<std::uint64_t>(operation) + t;
+            const std::uint64_t seed =
+                0x5eed0000u + 1000u * static_cast<std::uint64_t>(operation) + t;
             workers.emplace_back([&parts, t, operation, share, seed] {
                 parts[t] = run(static_cast<Operation>(operation), share, seed);
             });
@@ -376,15 +424,17 @@ int main(int argc, char** argv) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         Counts total;
         for (const Counts& p : parts) total.add(p);
-        std::printf("%-20s %14" PRIu64 " %10" PRIu64 " %10" PRIu64 " %10" PRIu64 " %12" PRIu64 " %8.1f\n",
-                    kNames[operation], total.compared, total.value_mismatches, total.flag_mismatches,
-                    total.fault_mismatches, total.faults, elapsed.count());
+        std::printf("%-20s %14" PRIu64 " %10" PRIu64 " %10" PRIu64 " %10" PRIu64 " %12" PRIu64
+                    " %8.1f\n",
+                    kNames[operation], total.compared, total.value_mismatches,
+                    total.flag_mismatches, total.fault_mismatches, total.faults, elapsed.count());
         std::fflush(stdout);
         all_equal = all_equal && total.value_mismatches == 0 && total.flag_mismatches == 0 &&
                     total.fault_mismatches == 0;
     }
-    std::printf("(values: result bits differ; flags: invalid, division by zero, overflow, underflow or\n"
-                " inexact differ; faults: the console's judged fault differs)\n\n");
+    std::printf(
+        "(values: result bits differ; flags: invalid, division by zero, overflow, underflow or\n"
+        " inexact differ; faults: the console's judged fault differs)\n\n");
 
     set_x87_control_word();
     float soft_result = 0, hard_result = 0, soft_out = 0, hard_out = 0;
@@ -395,14 +445,18 @@ int main(int argc, char** argv) {
     const double soft_call = time_winding<OutOfLine<Software>>(turns, soft_out, soft_out_turns);
     const bool same = std::memcmp(&soft_result, &hard_result, 4) == 0 && soft_turns == hard_turns &&
                       std::memcmp(&soft_out, &hard_out, 4) == 0 && soft_out_turns == hard_out_turns;
-    std::printf("winding loop (lay_winding of ecore_from_iron, %" PRIu64 " turns, best of 3):\n", hard_turns);
-    std::printf("  operations inline:      hardware %.3f s, software %.3f s, ratio %.2f\n", hard, soft, soft / hard);
-    std::printf("  one call per operation: hardware %.3f s, software %.3f s, ratio %.2f\n", hard_call, soft_call,
-                soft_call / hard_call);
-    std::printf("  software inline against today's console (hardware, one call per operation): ratio %.2f\n",
-                soft / hard_call);
-    std::printf("  results: %s (length %.9g, %" PRIu64 " turns)\n", same ? "identical" : "DIFFERENT",
-                static_cast<double>(soft_result), soft_turns);
+    std::printf("winding loop (lay_winding of ecore_from_iron, %" PRIu64 " turns, best of 3):\n",
+                hard_turns);
+    std::printf("  operations inline:      hardware %.3f s, software %.3f s, ratio %.2f\n", hard,
+                soft, soft / hard);
+    std::printf("  one call per operation: hardware %.3f s, software %.3f s, ratio %.2f\n",
+                hard_call, soft_call, soft_call / hard_call);
+    std::printf(
+        "  software inline against today's console (hardware, one call per operation): ratio "
+        "%.2f\n",
+        soft / hard_call);
+    std::printf("  results: %s (length %.9g, %" PRIu64 " turns)\n",
+                same ? "identical" : "DIFFERENT", static_cast<double>(soft_result), soft_turns);
     all_equal = all_equal && same;
     std::printf("%s\n", all_equal ? "mismatches: 0" : "MISMATCHES FOUND");
     return all_equal ? 0 : 1;
