@@ -3,7 +3,7 @@
 // glibc's exp2l and log2l differ from it. Not part of the build (it needs MPFR):
 //
 //   apt-get install libmpfr-dev
-//   g++ -std=c++20 -O2 -Iconsole/src -Itests/support tools/float80_exp2_log2_check.cpp
+//   g++ -std=c++20 -O2 -Iconsole/include -Iconsole/src -Itests/support tools/float80_exp2_log2_check.cpp
 //     console/src/float80.cpp -lmpfr -lgmp -o /tmp/float80_exp2_log2_check
 //   /tmp/float80_exp2_log2_check 10000000
 #include <mpfr.h>

@@ -71,7 +71,6 @@ void start_console(Platform& platform) {
     delete current.exchange(nullptr);
     auto* s = new ConsoleState;
     s->platform = &platform;
-    establish_arithmetic_settings();
     s->renderer.begin(s->output);
     current.store(s);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console.h"
+#include "extended_values.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const char* const pictures[] = {"#.##",   "##.#",    "##.##",    "###.#",    "##
 
 void check_free_format(float f) {
     long double v = f;
-    std::string text = console::free_format_text(console::Extended::from_raw(v));
+    std::string text = console::free_format_text(from_x87(v));
     if (text.size() < 3 || text.back() != ' ')
         std::abort();
     if (text[0] != ' ' && text[0] != '-')
@@ -29,7 +30,7 @@ void check_free_format(float f) {
 
 void check_pictures(long double v) {
     for (const char* picture : pictures) {
-        std::string field = console::format_using(picture, console::Extended::from_raw(v));
+        std::string field = console::format_using(picture, from_x87(v));
         if (field.size() != std::strlen(picture) && (field.empty() || field[0] != '%')) {
             std::abort();
         }

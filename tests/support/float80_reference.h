@@ -194,7 +194,7 @@ inline Float80 from_hardware(long double x) {
 }
 
 // Round to nearest, 64-bit precision, every exception masked (037Fh), as the
-// console's establish_arithmetic_settings; per thread.
+// behaviour Float80 reproduces; per thread.
 inline void set_x87_control_word() {
     const std::uint16_t word = 0x037f;
     asm volatile("fldcw %0" : : "m"(word));
