@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "console.h"
 #include "float80.h"
 #include "float80_reference.h"
 
@@ -214,6 +215,7 @@ inline void check() {
 
 struct Hardware {
     using Value = long double;
+    static void check() { ::check(); }
     static Value widen(float f) { return f; }
     static Value whole(int v) { return v; }
     static void judge(Value a, Value b, Value r) {
@@ -258,6 +260,7 @@ struct Hardware {
 
 struct Software {
     using Value = Float80;
+    static void check() { ::check(); }
     static Value widen(float f) { return Float80::from_float(f); }
     static Value whole(int v) { return Float80::from_int(v); }
     static void judge(Value a, Value b, Value r) {
@@ -300,11 +303,31 @@ struct Software {
     }
 };
 
-// The same operations out of line, as the console has them today (one call per
+// The console itself: its Extended and Single, their inline operators, and the
+// check that closes each statement (one call into the console, as in a program).
+struct Console {
+    using Value = console::Extended;
+    static void check() { console::check_arithmetic(); }
+    static Value widen(float f) { return console::Single::from_stored(f); }
+    static Value whole(int v) { return v; }
+    static Value add(Value a, Value b) { return a + b; }
+    static Value multiply(Value a, Value b) { return a * b; }
+    static float store(Value v) {
+        console::Single s;
+        s = v;
+        return s.stored();
+    }
+    static bool less_equal(Value a, Value b) { return a <= b; }
+    static bool greater(Value a, Value b) { return a > b; }
+    static bool equal(Value a, Value b) { return a == b; }
+};
+
+// The same operations out of line, as the console had them on the x87 (one call per
 // operator, from the program's translation unit into the console's).
 template <class Model>
 struct OutOfLine {
     using Value = typename Model::Value;
+    static void check() { Model::check(); }
     static Value widen(float f) { return Model::widen(f); }
     static Value whole(int v) { return Model::whole(v); }
     [[gnu::noinline]] static Value add(Value a, Value b) { return Model::add(a, b); }
@@ -320,37 +343,37 @@ struct OutOfLine {
 template <class M>
 float lay_winding(float& turn_length, float N, float d, float B, std::uint64_t& turns) {
     float wire_total = M::store(M::whole(0));
-    check();
+    M::check();
     float layer_turns = M::store(M::whole(0));
-    check();
+    M::check();
     float layer_length = M::store(M::whole(0));
-    check();
+    M::check();
     float layer_boundary = M::store(M::widen(B));
-    check();
+    M::check();
     float turn_counter = M::store(M::whole(1));
-    check();
+    M::check();
     turns = 0;
     while (M::less_equal(M::widen(turn_counter), M::widen(N))) {
         if (M::greater(M::widen(turn_counter), M::widen(layer_boundary))) {
             turn_length =
                 M::store(M::add(M::multiply(M::widen(d), M::whole(4)), M::widen(turn_length)));
-            check();
+            M::check();
             layer_boundary = M::store(M::add(M::widen(layer_boundary), M::widen(layer_boundary)));
-            check();
+            M::check();
             wire_total = M::store(M::add(M::widen(layer_length), M::widen(wire_total)));
-            check();
+            M::check();
             layer_length = M::store(M::whole(0));
-            check();
+            M::check();
             layer_turns = M::store(M::whole(0));
-            check();
+            M::check();
         }
         layer_turns = M::store(M::add(M::whole(1), M::widen(layer_turns)));
-        check();
+        M::check();
         layer_length = M::store(M::multiply(M::widen(layer_turns), M::widen(turn_length)));
-        check();
+        M::check();
         const float turn_before = turn_counter;
         turn_counter = M::store(M::add(M::whole(1), M::widen(turn_counter)));
-        check();
+        M::check();
         if (M::equal(M::widen(turn_before), M::widen(turn_counter)))
             break;  // the program stops with an overflow here
         ++turns;
@@ -443,8 +466,13 @@ int main(int argc, char** argv) {
     const double soft = time_winding<Software>(turns, soft_result, soft_turns);
     const double hard_call = time_winding<OutOfLine<Hardware>>(turns, hard_out, hard_out_turns);
     const double soft_call = time_winding<OutOfLine<Software>>(turns, soft_out, soft_out_turns);
-    const bool same = std::memcmp(&soft_result, &hard_result, 4) == 0 && soft_turns == hard_turns &&
-                      std::memcmp(&soft_out, &hard_out, 4) == 0 && soft_out_turns == hard_out_turns;
+    float console_result = 0;
+    std::uint64_t console_turns = 0;
+    const double in_console = time_winding<Console>(turns, console_result, console_turns);
+    const bool same =
+        std::memcmp(&soft_result, &hard_result, 4) == 0 && soft_turns == hard_turns &&
+        std::memcmp(&soft_out, &hard_out, 4) == 0 && soft_out_turns == hard_out_turns &&
+        std::memcmp(&console_result, &hard_result, 4) == 0 && console_turns == hard_turns;
     std::printf("winding loop (lay_winding of ecore_from_iron, %" PRIu64 " turns, best of 3):\n",
                 hard_turns);
     std::printf("  operations inline:      hardware %.3f s, software %.3f s, ratio %.2f\n", hard,
@@ -452,9 +480,13 @@ int main(int argc, char** argv) {
     std::printf("  one call per operation: hardware %.3f s, software %.3f s, ratio %.2f\n",
                 hard_call, soft_call, soft_call / hard_call);
     std::printf(
-        "  software inline against today's console (hardware, one call per operation): ratio "
+        "  software inline against the x87 console (hardware, one call per operation): ratio "
         "%.2f\n",
         soft / hard_call);
+    std::printf(
+        "  the console's Extended and Single (with check_arithmetic): %.3f s, ratio %.2f to the "
+        "inline hardware, %.2f to the x87 console\n",
+        in_console, in_console / hard, in_console / hard_call);
     std::printf("  results: %s (length %.9g, %" PRIu64 " turns)\n",
                 same ? "identical" : "DIFFERENT", static_cast<double>(soft_result), soft_turns);
     all_equal = all_equal && same;
