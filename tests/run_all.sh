@@ -32,11 +32,6 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# TODO: drop this guard once the console no longer insists on the x87 long double.
-console_builds_on_arm() {
-    ! grep -q 'static_assert(std::numeric_limits<long double>::digits == 64' console/include/console.h
-}
-
 run_arm_suites() {
     install_missing_packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user googletest
     cmake --workflow --preset arm64
@@ -52,8 +47,4 @@ cmake --workflow --preset ci
 cmake --workflow --preset sanitize
 cmake --workflow --preset thread
 cmake --workflow --preset fuzz
-if console_builds_on_arm; then
-    run_arm_suites
-else
-    echo "run_all.sh: skipping the ARM suites: the console still needs the x87 long double"
-fi
+run_arm_suites

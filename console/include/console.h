@@ -11,20 +11,16 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <version>
 
 #include "attribute.h"
+#include "float80.h"
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "console: Extended needs the x86 80-bit long double (64-bit significand); "
-              "this compiler/processor has no such type");
 
 namespace console {
 
@@ -64,9 +60,10 @@ enum class ErrorCode : int {
 
 class Single;
 
-// An 80-bit value inside an expression. Each operation rounds once to the 64-bit
-// significand (to nearest, ties to even) and records the first fault of the
-// statement (an `ErrorCode`) for `check_arithmetic`.
+// An 80-bit value inside an expression, the x87 double-extended format computed in
+// software, so every processor gives the same bits. Each operation rounds once to
+// the 64-bit significand (to nearest, ties to even) and records the first fault of
+// the statement (an `ErrorCode`) for `check_arithmetic`.
 //
 // Operands enter exactly: a `Single` widened, a whole literal as it is, a literal
 // with a fraction as its binary64 value (so `x * 1.3` uses double(1.3), never
@@ -75,9 +72,9 @@ class Single;
 class Extended {
   public:
     constexpr Extended() = default;
-    constexpr Extended(int whole) : value_(whole) {}
-    constexpr Extended(double literal) : value_(literal) {}
-    Extended(Single value);
+    constexpr Extended(int whole) : value_(Float80::from_int(whole)) {}
+    constexpr Extended(double literal) : value_(Float80::from_double(literal)) {}
+    constexpr Extended(Single value);
     Extended(float) = delete;
     Extended(long double) = delete;
     Extended(long) = delete;
@@ -86,31 +83,95 @@ class Extended {
     Extended(unsigned long) = delete;
     Extended(unsigned long long) = delete;
 
-    // For the console's own code and for tests: the raw 80-bit value, no fault check.
-    static constexpr Extended from_raw(long double value) {
+    // For the console's own code and for tests: the 80-bit value, no fault check.
+    static constexpr Extended from_float80(Float80 value) {
         Extended e;
         e.value_ = value;
         return e;
     }
-    constexpr long double raw() const { return value_; }
+    constexpr Float80 value() const { return value_; }
 
   private:
-    long double value_ = 0;
+    Float80 value_;
 };
 
-Extended operator+(Extended a, Extended b);
-Extended operator-(Extended a, Extended b);
-Extended operator*(Extended a, Extended b);
-Extended operator/(Extended a, Extended b);
-Extended operator-(Extended a);  // exact
+// The operators are inline: a statement costs a few integer instructions, and
+// only a result that is an infinity or a NaN goes out of line to be judged.
+namespace detail {
+// Records the fault of a sum, difference or product whose result is not finite.
+void judge_non_finite_result(Float80 a, Float80 b, Float80 result);
+// The same for a quotient, where a division by zero has its own code.
+void judge_non_finite_quotient(Float80 a, Float80 b, Float80 result);
+// A comparison with a NaN side is an invalid operation.
+void record_unordered_comparison();
+// A store into Single that overflowed.
+void record_store_overflow();
+
+constexpr bool is_inf_or_nan(Float80 v) {
+    return v.exponent_field() == Float80::kMaxExponentField;
+}
+
+inline std::partial_ordering judged_order(Float80 a, Float80 b) {
+    const std::partial_ordering order = f80::compare(a, b);
+    if (order == std::partial_ordering::unordered) [[unlikely]]
+        record_unordered_comparison();
+    return order;
+}
+}  // namespace detail
+
+inline Extended operator+(Extended a, Extended b) {
+    const Float80 r = f80::add(a.value(), b.value());
+    if (detail::is_inf_or_nan(r)) [[unlikely]]
+        detail::judge_non_finite_result(a.value(), b.value(), r);
+    return Extended::from_float80(r);
+}
+
+inline Extended operator-(Extended a, Extended b) {
+    const Float80 r = f80::subtract(a.value(), b.value());
+    if (detail::is_inf_or_nan(r)) [[unlikely]]
+        detail::judge_non_finite_result(a.value(), b.value(), r);
+    return Extended::from_float80(r);
+}
+
+inline Extended operator*(Extended a, Extended b) {
+    const Float80 r = f80::multiply(a.value(), b.value());
+    if (detail::is_inf_or_nan(r)) [[unlikely]]
+        detail::judge_non_finite_result(a.value(), b.value(), r);
+    return Extended::from_float80(r);
+}
+
+// Every division by zero counts, and so do the invalid divisions 0/0 and inf/inf.
+inline Extended operator/(Extended a, Extended b) {
+    const Float80 r = f80::divide(a.value(), b.value());
+    if (detail::is_inf_or_nan(r)) [[unlikely]]
+        detail::judge_non_finite_quotient(a.value(), b.value(), r);
+    return Extended::from_float80(r);
+}
+
+// Exact.
+constexpr Extended operator-(Extended a) {
+    return Extended::from_float80(f80::negate(a.value()));
+}
 
 // Exact comparisons; a NaN operand records an invalid operation (code 5).
-bool operator<(Extended a, Extended b);
-bool operator<=(Extended a, Extended b);
-bool operator>(Extended a, Extended b);
-bool operator>=(Extended a, Extended b);
-bool operator==(Extended a, Extended b);
-bool operator!=(Extended a, Extended b);
+inline bool operator<(Extended a, Extended b) {
+    return detail::judged_order(a.value(), b.value()) < 0;
+}
+inline bool operator<=(Extended a, Extended b) {
+    return detail::judged_order(a.value(), b.value()) <= 0;
+}
+inline bool operator>(Extended a, Extended b) {
+    return detail::judged_order(a.value(), b.value()) > 0;
+}
+inline bool operator>=(Extended a, Extended b) {
+    return detail::judged_order(a.value(), b.value()) >= 0;
+}
+inline bool operator==(Extended a, Extended b) {
+    return detail::judged_order(a.value(), b.value()) == 0;
+}
+inline bool operator!=(Extended a, Extended b) {
+    return detail::judged_order(a.value(), b.value()) != 0;
+}
 
 // A program variable: IEEE binary32, +0 when created. It never converts to a
 // built-in arithmetic type, so it cannot slip into float or double arithmetic;
@@ -122,7 +183,14 @@ class Single {
     constexpr Single() = default;
     constexpr Single(const Single&) = default;
     constexpr Single& operator=(const Single&) = default;
-    Single& operator=(Extended value);
+    Single& operator=(Extended value) {
+        const std::uint32_t bits = f80::to_binary32_bits(value.value());
+        constexpr std::uint32_t infinity_bits = 0x7f800000u;
+        if ((bits & ~0x80000000u) == infinity_bits && value.value().is_finite()) [[unlikely]]
+            detail::record_store_overflow();
+        value_ = std::bit_cast<float>(bits);
+        return *this;
+    }
 
     // The stored binary32, for the console's own code and for tests.
     constexpr float stored() const { return value_; }
@@ -136,7 +204,7 @@ class Single {
     float value_ = 0;
 };
 
-inline Extended::Extended(Single value) : value_(value.stored()) {}
+constexpr Extended::Extended(Single value) : value_(Float80::from_float(value.stored())) {}
 
 // ---- Numeric operations -------------------------------------------------------------
 

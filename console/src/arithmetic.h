@@ -1,12 +1,9 @@
-// The numeric model's settings and its pending fault, for the console's own code.
+// The numeric model's pending fault, for the console's own code.
 #pragma once
 
 #include "console.h"
 
 namespace console {
-
-// Establishes the arithmetic settings: round to nearest, 64-bit precision.
-void establish_arithmetic_settings();
 
 // Records an arithmetic fault unless one is already pending.
 void record_fault(ErrorCode code);

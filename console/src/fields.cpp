@@ -1,8 +1,9 @@
 #include "fields.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
+
+#include "decimal_to_float80.h"
 
 namespace console {
 
@@ -11,6 +12,7 @@ namespace {
 constexpr int max_mantissa_digits = 18;
 constexpr int max_exponent_digits_value = 324;
 constexpr int max_effective_exponent = 306;
+static_assert(max_effective_exponent <= kLargestDecimalExponent);
 constexpr int max_exact_power = 18;  // 10^18 is exact in Extended
 constexpr std::uint32_t max_based_value = 65535;
 
@@ -65,7 +67,7 @@ int base_of_letter(char c) {
 
 // A whole number in base 16, 8 or 2; `position` stands on the "&". Its 16 bits
 // are read as signed; nothing when it has no digit or passes 65535.
-std::optional<long double> read_based_whole(std::string_view line, std::size_t& position) {
+std::optional<Float80> read_based_whole(std::string_view line, std::size_t& position) {
     ++position;
     int base = 8;
     if (position < line.size() && base_of_letter(line[position]) != 0) {
@@ -89,7 +91,7 @@ std::optional<long double> read_based_whole(std::string_view line, std::size_t& 
     if (!any_digit || too_large)
         return std::nullopt;
     auto bits = static_cast<std::int32_t>(value);
-    return static_cast<long double>(bits >= 32768 ? bits - 65536 : bits);
+    return Float80::from_int(bits >= 32768 ? bits - 65536 : bits);
 }
 
 // A run of decimal digits gathered into the mantissa.
@@ -128,29 +130,28 @@ std::optional<int> read_exponent(std::string_view line, std::size_t& position) {
     return negative ? -value : value;
 }
 
-long double exact_power_of_ten(int exponent) {
+Float80 exact_power_of_ten(int exponent) {
     std::uint64_t power = 1;
     for (int i = 0; i < exponent; ++i) power *= 10;
-    return static_cast<long double>(power);
+    return Float80::from_uint64(power);
 }
 
 // mantissa x 10^exponent in Extended. Up to 10^18 the power is exact, so one
-// operation rounds once. Beyond, the library's conversion gives the correctly
+// operation rounds once. Beyond, the exact decimal conversion gives the correctly
 // rounded value, which a chain of Extended multiplications could miss by ulps.
-long double scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
-    auto exact_mantissa = static_cast<long double>(mantissa);
+Float80 scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
+    const Float80 exact_mantissa = Float80::from_uint64(mantissa);
     if (exponent >= 0 && exponent <= max_exact_power) {
-        return exact_mantissa * exact_power_of_ten(exponent);
+        return f80::multiply(exact_mantissa, exact_power_of_ten(exponent));
     }
     if (exponent < 0 && -exponent <= max_exact_power) {
-        return exact_mantissa / exact_power_of_ten(-exponent);
+        return f80::divide(exact_mantissa, exact_power_of_ten(-exponent));
     }
-    std::string text = std::to_string(mantissa) + "e" + std::to_string(exponent);
-    return std::strtold(text.c_str(), nullptr);
+    return decimal_to_float80(mantissa, exponent);
 }
 
 // A decimal number: sign, digits, point, digits, exponent. Nothing when invalid.
-std::optional<long double> read_decimal(std::string_view line, std::size_t& position) {
+std::optional<Float80> read_decimal(std::string_view line, std::size_t& position) {
     bool negative = at(line, position, '-');
     if (negative || at(line, position, '+'))
         ++position;
@@ -182,8 +183,8 @@ std::optional<long double> read_decimal(std::string_view line, std::size_t& posi
         effective_exponent > max_effective_exponent) {
         return std::nullopt;
     }
-    long double value = scale_by_power_of_ten(mantissa, effective_exponent);
-    return negative ? -value : value;
+    const Float80 value = scale_by_power_of_ten(mantissa, effective_exponent);
+    return negative ? f80::negate(value) : value;
 }
 
 }  // namespace
@@ -192,10 +193,10 @@ Extended read_number_field(std::string_view line, std::size_t& position) {
     if (position > line.size())
         position = line.size();
     skip_blanks(line, position);
-    std::optional<long double> value =
+    std::optional<Float80> value =
         at(line, position, '&') ? read_based_whole(line, position) : read_decimal(line, position);
     pass_field_end(line, position);
-    return Extended::from_raw(value.value_or(0.0L));
+    return Extended::from_float80(value.value_or(Float80()));
 }
 
 std::string read_text_field(std::string_view line, std::size_t& position) {

@@ -2,10 +2,8 @@
 // and the picture layout built on top of it.
 //
 // The digits depend on the exact scaling products, so the conversion works on the
-// raw long double (x87 80-bit) values directly; it never goes through the Extended
-// operators, which would record faults for the program.
-#include <cfenv>
-#include <cmath>
+// 80-bit values with the plain Float80 operations; it never goes through the
+// Extended operators, which would record faults for the program.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -13,38 +11,22 @@
 #include <string_view>
 
 #include "console.h"
+#include "float80.h"
 
 namespace console {
 namespace {
 
-#include "pow2_table.inc"
-
-// The long double nearest log2(10) and log10(2).
-constexpr long double kLog2Of10 = 0x1.a934f0979a3715fcp+1L;
-constexpr long double kLog10Of2 = 0x1.34413509f79fef32p-2L;
+// The 80-bit values nearest log2(10) and log10(2).
+constexpr Float80 kLog2Of10 = Float80::from_bits(0x4000, 0xd49a784bcd1b8afe);
+constexpr Float80 kLog10Of2 = Float80::from_bits(0x3ffd, 0x9a209a84fbcff799);
 
 constexpr int kSignificantDigits = 16;
-constexpr long double kLowestScaled = 1e15L;   // 10^15, exact
-constexpr long double kHighestScaled = 1e16L;  // 10^16, exact
-// Exponents below this one are shown as zero by a picture.
-constexpr int kSmallestPictureExponent = -36;
+constexpr int kSmallestPictureExponent = -36;  // exponents below it show as zero in a picture
+constexpr int kLastExactPower = 18;            // 10^18 < 2^64: exact in 80 bits
 
-// Keeps the conversion from disturbing the program's floating-point state: flags
-// raised while scaling must not look like faults of the program's statement, and
-// no trap may fire. Rounding is to nearest while the conversion runs.
-class QuietFloatingPoint {
-  public:
-    QuietFloatingPoint() {
-        std::feholdexcept(&saved_);
-        std::fesetround(FE_TONEAREST);
-    }
-    ~QuietFloatingPoint() { std::fesetenv(&saved_); }
-    QuietFloatingPoint(const QuietFloatingPoint&) = delete;
-    QuietFloatingPoint& operator=(const QuietFloatingPoint&) = delete;
-
-  private:
-    std::fenv_t saved_;
-};
+const Float80 kTen = Float80::from_int(10);
+const Float80 kLowestScaled = Float80::from_int64(1000000000000000);    // 10^15
+const Float80 kHighestScaled = Float80::from_int64(10000000000000000);  // 10^16
 
 // |v| = digits x 10^exponent; digits has no leading zeros ("0" for zero).
 struct DecimalForm {
@@ -53,82 +35,80 @@ struct DecimalForm {
     int exponent = 0;
 };
 
-// The binary64 powers 10^0..10^18, all exact.
-constexpr long double kExactPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18,
-};
-constexpr int kLastExactPower = 18;
+Float80 exact_power_of_ten(int n) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < n; ++i) power *= 10;
+    return Float80::from_uint64(power);
+}
 
-// 2^(n x log2 10) with the exponent formed as one long double product and the
-// power correctly rounded: from the generated table where it has the entry, since
-// exp2l is off by one unit for some n; from exp2l beyond it.
-long double power_of_two_for_ten(int n) {
-    if (n >= kPow2TableFirst && n <= kPow2TableLast) {
-        return kPow2Table[n - kPow2TableFirst];
-    }
-    const long double t = static_cast<long double>(n) * kLog2Of10;
-    return std::exp2l(t);
+// 2^(n x log2 10) with the exponent formed as one 80-bit product and the power
+// correctly rounded.
+Float80 power_of_two_for_ten(int n) {
+    return f80::exp2(f80::multiply(Float80::from_int(n), kLog2Of10));
 }
 
 // The scale factor 10^n: exact up to 10^18, the base-2 power otherwise.
-long double power_of_ten(int n) {
+Float80 power_of_ten(int n) {
     if (n >= 0 && n <= kLastExactPower) {
-        return kExactPowersOfTen[n];
+        return exact_power_of_ten(n);
     }
     return power_of_two_for_ten(n);
 }
 
-// a x 10^n rounded once. Only a long double far below any Single (a denormal
-// near 1e-4950) needs a factor beyond the long double range; two products keep
-// it finite there.
-long double scale_by_power_of_ten(long double a, int n) {
+// a x 10^n rounded once. Only a value far below any Single (a denormal near
+// 1e-4950) needs a factor beyond the 80-bit range; two products keep it finite.
+Float80 scale_by_power_of_ten(Float80 a, int n) {
     constexpr int kLargestSafeShift = 4900;
     if (n > kLargestSafeShift) {
-        return scale_by_power_of_ten(a * power_of_ten(n - kLargestSafeShift), kLargestSafeShift);
+        return scale_by_power_of_ten(f80::multiply(a, power_of_ten(n - kLargestSafeShift)),
+                                     kLargestSafeShift);
     }
-    return a * power_of_ten(n);
+    return f80::multiply(a, power_of_ten(n));
 }
 
-// k = e2 x log10 2 rounded to nearest. The product is one long double product
-// of the whole e2 and the 64-bit constant; for every long double exponent its
-// error (below 1e-15) is far smaller than the distance of e2 x log10 2 from a
-// half (at least 7e-6), so the rounding always gives the mathematically right k.
-int decimal_exponent_estimate(long double a) {
-    const int e2 = std::ilogbl(a);
-    return static_cast<int>(std::lroundl(static_cast<long double>(e2) * kLog10Of2));
+// k = e2 x log10 2 rounded to nearest. The product is one 80-bit product of the
+// whole e2 and the 64-bit constant; for every 80-bit exponent its error (below
+// 1e-15) is far smaller than the distance of e2 x log10 2 from a half (at least
+// 7e-6), so ties cannot occur and the rounding gives the mathematically right k.
+int decimal_exponent_estimate(Float80 a) {
+    const Float80 product = f80::multiply(Float80::from_int(f80::binary_exponent(a)), kLog10Of2);
+    return static_cast<int>(*f80::to_int64(f80::nearbyint(product)));
 }
 
-std::string whole_digits(long double whole) {
-    return std::to_string(static_cast<unsigned long long>(whole));
+std::string whole_digits(Float80 whole) {
+    return std::to_string(*f80::to_uint64(whole));
+}
+
+bool is_below(Float80 a, Float80 b) {
+    return f80::compare(a, b) < 0;
 }
 
 // Decimal form of a finite v: 16 significant digits (17 when the rounding reaches
 // 10^16), or the exact digits of a whole value below 2^52.
-DecimalForm decimal_form(long double v) {
+DecimalForm decimal_form(Float80 v) {
     DecimalForm form;
-    if (v == 0) {
+    if (v.is_zero()) {
         form.digits = "0";
         return form;
     }
-    form.negative = std::signbit(v);
-    const long double a = std::fabs(v);
+    form.negative = v.sign_bit();
+    const Float80 a = f80::abs(v);
     const int k = decimal_exponent_estimate(a);
-    if (k >= 0 && k <= 15 && a == std::truncl(a)) {
+    if (k >= 0 && k <= 15 && f80::is_whole(a)) {
         form.digits = whole_digits(a);
         return form;
     }
     const int n = (kSignificantDigits - 1) - k;
-    long double y = scale_by_power_of_ten(a, n);
+    Float80 y = scale_by_power_of_ten(a, n);
     form.exponent = -n;
-    if (y > kHighestScaled) {
-        y = y / 10;
+    if (is_below(kHighestScaled, y)) {
+        y = f80::divide(y, kTen);
         form.exponent += 1;
-    } else if (y < kLowestScaled) {
-        y = y * 10;
+    } else if (is_below(y, kLowestScaled)) {
+        y = f80::multiply(y, kTen);
         form.exponent -= 1;
     }
-    form.digits = whole_digits(std::nearbyintl(y));
+    form.digits = whole_digits(f80::nearbyint(y));
     return form;
 }
 
@@ -194,11 +174,11 @@ std::string free_format_layout(const DecimalForm& form) {
 
 // Non-finite values never reach the conversion from the programs; they are shown
 // as " Inf ", "-Inf " and " NaN " so that a stray one stays readable.
-std::string non_finite_text(long double v) {
-    if (std::isnan(v)) {
+std::string non_finite_text(Float80 v) {
+    if (v.is_nan()) {
         return " NaN ";
     }
-    return v < 0 ? "-Inf " : " Inf ";
+    return v.sign_bit() ? "-Inf " : " Inf ";
 }
 
 // ---- Pictures ------------------------------------------------------------------
@@ -334,17 +314,16 @@ std::string overflow_form(const std::string& text) {
 }  // namespace
 
 std::string free_format_text(Extended value) {
-    const long double v = value.raw();
-    if (!std::isfinite(v)) {
+    const Float80 v = value.value();
+    if (!v.is_finite()) {
         return non_finite_text(v);
     }
-    QuietFloatingPoint quiet;
     return free_format_layout(decimal_form(v));
 }
 
 std::string format_using(std::string_view picture_text, Extended value) {
     const std::string text = free_format_text(value);
-    if (!std::isfinite(value.raw())) {
+    if (!value.value().is_finite()) {
         return overflow_form(text);
     }
     const Picture picture = read_picture(picture_text);

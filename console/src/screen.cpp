@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdint>
 
 #include "screen_ops.h"
@@ -134,7 +133,7 @@ void print_newline() {
 
 void print_number(Extended value, SourceLocation where) {
     end_if_stop_requested();
-    if (!std::isfinite(value.raw()))
+    if (!value.value().is_finite())
         stop_with_error(ErrorCode::overflow, place_number(where));
     write_fitted(free_format_text(value));
 }

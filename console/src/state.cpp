@@ -83,7 +83,6 @@ void start_console(Platform& platform) {
     auto* s = new ConsoleState;
     s->platform = &platform;
     s->renderer = Renderer(platform.capabilities());
-    establish_arithmetic_settings();
     s->renderer.begin(s->output);
     current.store(s);
 }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "console.h"
+#include "float80.h"
 #include "state.h"
 
 namespace console {
@@ -25,17 +27,29 @@ constexpr int ticks_per_pause = 8;
 // under a tight memory limit.
 constexpr std::size_t player_stack_size = 256 * 1024;
 
-// Products of nanoseconds and timer periods pass 64 bits after a few hours.
-__extension__ typedef __int128 Wide;
+// floor((a x b + addend) / divisor), whose products of nanoseconds and timer
+// periods pass 64 bits after a few hours; the quotient itself fits. Portable:
+// 32-bit ARM has no 128-bit integer type.
+std::uint64_t multiply_divide(std::uint64_t a, std::uint64_t b, std::uint64_t addend,
+                              std::uint64_t divisor) {
+    f80::detail::U128 product = f80::detail::mul_64x64(a, b);
+    product.lo += addend;
+    product.hi += product.lo < addend;
+    std::uint64_t remainder = 0;
+    return f80::detail::div_128by64(product.hi, product.lo, divisor, remainder);
+}
 
 // The time of the 8th tick after `now`, ticks counted from platform time 0; the
-// first one is whatever is left of the tick under way.
+// first one is whatever is left of the tick under way. The platform's clock is
+// monotonic from its epoch, so `now` is never negative.
 Time eighth_tick_after(Time now) {
-    const Wide tick_length_numerator = Wide{timer_periods_per_tick} * nanoseconds_per_second;
-    const Wide current_tick = Wide{now.count()} * timer_hz / tick_length_numerator;
-    const Wide target_tick = current_tick + ticks_per_pause;
+    constexpr std::uint64_t tick_length_numerator = timer_periods_per_tick * nanoseconds_per_second;
+    const auto elapsed = static_cast<std::uint64_t>(std::max<Time::rep>(now.count(), 0));
+    const std::uint64_t current_tick = multiply_divide(elapsed, timer_hz, 0, tick_length_numerator);
+    const std::uint64_t target_tick = current_tick + ticks_per_pause;
     // Rounded up so the pause never ends before the tick.
-    const Wide target = (target_tick * tick_length_numerator + timer_hz - 1) / timer_hz;
+    const std::uint64_t target =
+        multiply_divide(target_tick, tick_length_numerator, timer_hz - 1, timer_hz);
     return Time{static_cast<Time::rep>(target)};
 }
 

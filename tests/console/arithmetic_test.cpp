@@ -1,8 +1,8 @@
 // The numeric model: operation faults, the rounding store into Single, exact
-// comparisons, square_root, power, whole_part and the arithmetic settings.
+// comparisons, square_root, power and whole_part; the tables are written in x87
+// long double values, so they run where the x87 is.
 #include "arithmetic.h"
 
-#include <fpu_control.h>
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console.h"
+#include "extended_values.h"
 
 namespace {
 
@@ -92,13 +93,30 @@ class Arithmetic : public testing::Test {
     static void clear() { console::clear_pending_fault(); }
 };
 
+TEST_F(Arithmetic, ProductOverflowsOnlyWhenStored) {
+    const Extended product = Extended(1E20) * Extended(1E20);
+    EXPECT_EQ(pending(), 0);
+    Single s;
+    s = product;
+    EXPECT_EQ(pending(), 6);
+}
+
+TEST_F(Arithmetic, TenToMinusEightStoresAsNearestSingle) {
+    Single s;
+    s = console::power(10, -8);
+    EXPECT_EQ(s.stored(), 1E-08f);
+    EXPECT_EQ(pending(), 0);
+}
+
+#if FLOAT80_HARDWARE_REFERENCE
+
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 constexpr long double kNan = std::numeric_limits<long double>::quiet_NaN();
 constexpr long double kMax = std::numeric_limits<long double>::max();
 constexpr long double kMin = std::numeric_limits<long double>::min();
 
 Extended raw(long double v) {
-    return Extended::from_raw(v);
+    return from_x87(v);
 }
 long double two_to(int exponent) {
     return std::ldexp(1.0L, exponent);
@@ -114,11 +132,11 @@ bool same_value(long double a, long double b) {
 TEST_F(Arithmetic, LiteralsEnterExactly) {
     const Single one = Single::from_stored(1.0f);
     const Extended product = one * 1.3;
-    EXPECT_TRUE(same_value(product.raw(), static_cast<long double>(1.3)));
-    EXPECT_NE(product.raw(), 1.3L);
+    EXPECT_TRUE(same_value(to_x87(product), static_cast<long double>(1.3)));
+    EXPECT_NE(to_x87(product), 1.3L);
 
     // A whole literal beyond float's 24 bits stays whole and exact.
-    EXPECT_EQ(Extended(16777217).raw(), 16777217.0L);
+    EXPECT_EQ(to_x87(Extended(16777217)), 16777217.0L);
     EXPECT_TRUE(Extended(16777217) != Single::from_stored(16777216.0f));
     EXPECT_EQ(pending(), 0);
 }
@@ -216,7 +234,7 @@ TEST_F(Arithmetic, OperationsRecordTheFaultTheyMeet) {
         clear();
         const Extended r = apply(c.op, raw(c.a), raw(c.b));
         EXPECT_EQ(pending(), c.code) << c.name;
-        EXPECT_TRUE(same_value(r.raw(), c.result)) << c.name << " gave " << r.raw();
+        EXPECT_TRUE(same_value(to_x87(r), c.result)) << c.name << " gave " << to_x87(r);
         EXPECT_EQ(hardware_code(c.op, c.a, c.b), c.code) << c.name << " (x87 flags)";
     }
 }
@@ -237,9 +255,9 @@ TEST_F(Arithmetic, FirstFaultOfAStatementWins) {
 }
 
 TEST_F(Arithmetic, NegationIsExactAndSilent) {
-    EXPECT_TRUE(same_value((-Extended(0)).raw(), -0.0L));
-    EXPECT_TRUE(same_value((-raw(kMax)).raw(), -kMax));
-    EXPECT_TRUE(std::isnan((-raw(kNan)).raw()));
+    EXPECT_TRUE(same_value(to_x87(-Extended(0)), -0.0L));
+    EXPECT_TRUE(same_value(to_x87(-raw(kMax)), -kMax));
+    EXPECT_TRUE(std::isnan(to_x87(-raw(kNan))));
     EXPECT_EQ(pending(), 0);
 }
 
@@ -249,37 +267,34 @@ TEST_F(Arithmetic, ExtendedCarriesTheFullSignificand) {
     const Extended one = Extended(1);
     const Extended sum = one + raw(two_to(-63));
     EXPECT_TRUE(sum != one);
-    EXPECT_EQ((sum - one).raw(), two_to(-63));  // nothing lost to 53 bits
+    EXPECT_EQ(to_x87(sum - one), two_to(-63));  // nothing lost to 53 bits
     // A half unit in the last place rounds to the even neighbour, either way.
-    EXPECT_EQ((one + raw(two_to(-64))).raw(), 1.0L);
-    EXPECT_EQ((sum + raw(two_to(-64))).raw(), 1.0L + two_to(-62));
+    EXPECT_EQ(to_x87(one + raw(two_to(-64))), 1.0L);
+    EXPECT_EQ(to_x87(sum + raw(two_to(-64))), 1.0L + two_to(-62));
     // Above half a unit rounds up, not toward zero.
-    EXPECT_EQ((one + raw(3 * two_to(-65))).raw(), 1.0L + two_to(-63));
+    EXPECT_EQ(to_x87(one + raw(3 * two_to(-65))), 1.0L + two_to(-63));
     EXPECT_EQ(pending(), 0);
 }
 
-TEST_F(Arithmetic, SettingsRestoreNearestAndFullPrecision) {
-    fpu_control_t original = 0;
-    _FPU_GETCW(original);
+// The hardware's rounding mode and precision are no part of the arithmetic: a
+// spoiled x87 control word and a spoiled rounding mode change nothing.
+TEST_F(Arithmetic, HardwareSettingsChangeNothing) {
+    const long double one_and_a_bit = 1.0L + two_to(-63);  // before the hardware is spoiled
+    std::uint16_t original = 0;
+    asm volatile("fnstcw %0" : "=m"(original));
     // Spoil both fields: 53-bit precision and rounding toward zero.
-    fpu_control_t spoiled = (_FPU_DEFAULT & ~0x0F00) | _FPU_DOUBLE | _FPU_RC_ZERO;
-    _FPU_SETCW(spoiled);
+    const std::uint16_t spoiled = (0x037f & ~0x0F00) | 0x0200 | 0x0C00;
+    asm volatile("fldcw %0" : : "m"(spoiled));
     std::fesetround(FE_TOWARDZERO);
 
-    console::establish_arithmetic_settings();
-
-    fpu_control_t word = 0;
-    _FPU_GETCW(word);
-    EXPECT_EQ(word & 0x0F00, _FPU_EXTENDED | _FPU_RC_NEAREST);
-    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
     const Extended one = Extended(1);
-    EXPECT_EQ((one + raw(two_to(-63)) - one).raw(), two_to(-63));
-    EXPECT_EQ((one + raw(3 * two_to(-65))).raw(), 1.0L + two_to(-63));
-    // Faults are masked in hardware: a division by zero is recorded, not trapped.
-    EXPECT_EQ((one / Extended(0)).raw(), kInf);
+    EXPECT_EQ(to_x87(one + raw(two_to(-63)) - one), two_to(-63));
+    EXPECT_EQ(to_x87(one + raw(3 * two_to(-65))), one_and_a_bit);
+    // A division by zero is recorded, never trapped.
+    EXPECT_EQ(to_x87(one / Extended(0)), kInf);
     EXPECT_EQ(pending(), 11);
 
-    _FPU_SETCW(original);  // later tests must not see a spoiled word if this failed
+    asm volatile("fldcw %0" : : "m"(original));
     std::fesetround(FE_TONEAREST);
 }
 
@@ -325,14 +340,6 @@ TEST_F(Arithmetic, StoreRoundsOnceToSingle) {
         EXPECT_TRUE(same_value(s.stored(), c.stored)) << c.name << " stored " << s.stored();
     }
     EXPECT_EQ(std::ldexp(71362.0f, -149), 1E-40f);  // the denormal nearest to 1E-40
-}
-
-TEST_F(Arithmetic, ProductOverflowsOnlyWhenStored) {
-    const Extended product = Extended(1E20) * Extended(1E20);
-    EXPECT_EQ(pending(), 0);
-    Single s;
-    s = product;
-    EXPECT_EQ(pending(), 6);
 }
 
 TEST_F(Arithmetic, NanStoreIsSilent) {
@@ -407,10 +414,10 @@ TEST_F(Arithmetic, SquareRoot) {
         clear();
         const Extended r = console::square_root(raw(c.argument));
         EXPECT_EQ(pending(), c.code) << c.name;
-        EXPECT_TRUE(same_value(r.raw(), c.result)) << c.name << " gave " << r.raw();
+        EXPECT_TRUE(same_value(to_x87(r), c.result)) << c.name << " gave " << to_x87(r);
     }
     // Correctly rounded: the square of the root of 2 straddles 2 by under one ulp.
-    const long double root = console::square_root(2).raw();
+    const long double root = to_x87(console::square_root(2));
     EXPECT_LT(std::fabs(root * root - 2), two_to(-61));
 }
 
@@ -460,15 +467,8 @@ TEST_F(Arithmetic, Power) {
         clear();
         const Extended r = console::power(raw(c.base), raw(c.exponent));
         EXPECT_EQ(pending(), c.code) << c.name;
-        EXPECT_TRUE(same_value(r.raw(), c.result)) << c.name << " gave " << r.raw();
+        EXPECT_TRUE(same_value(to_x87(r), c.result)) << c.name << " gave " << to_x87(r);
     }
-}
-
-TEST_F(Arithmetic, TenToMinusEightStoresAsNearestSingle) {
-    Single s;
-    s = console::power(10, -8);
-    EXPECT_EQ(s.stored(), 1E-08f);
-    EXPECT_EQ(pending(), 0);
 }
 
 TEST_F(Arithmetic, WholePartRoundsDownExactly) {
@@ -494,8 +494,10 @@ TEST_F(Arithmetic, WholePartRoundsDownExactly) {
         clear();
         const Extended r = console::whole_part(raw(c.argument));
         EXPECT_EQ(pending(), c.code) << c.name;
-        EXPECT_TRUE(same_value(r.raw(), c.result)) << c.name << " gave " << r.raw();
+        EXPECT_TRUE(same_value(to_x87(r), c.result)) << c.name << " gave " << to_x87(r);
     }
 }
+
+#endif  // FLOAT80_HARDWARE_REFERENCE
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include <cstddef>
 #include <string>
 
+#include "extended_values.h"
+
 namespace {
 
 using console::read_number_field;
 using console::read_text_field;
 
+#if FLOAT80_HARDWARE_REFERENCE
 long double number_of(const std::string& line) {
     std::size_t position = 0;
-    return read_number_field(line, position).raw();
+    return to_x87(read_number_field(line, position));
 }
 
 struct NumberCase {
@@ -27,7 +30,9 @@ void expect_numbers(std::initializer_list<NumberCase> cases) {
         EXPECT_EQ(number_of(c.line), c.value) << "line \"" << c.line << "\"";
     }
 }
+#endif
 
+#if FLOAT80_HARDWARE_REFERENCE
 TEST(NumberField, DecimalForms) {
     // clang-format off
     expect_numbers({
@@ -143,6 +148,7 @@ TEST(NumberField, CorrectlyRoundedValues) {
     // 0.1 is not the binary64 value widened: every bit of the long double counts.
     EXPECT_NE(number_of("0.1"), static_cast<long double>(0.1));
 }
+#endif
 
 struct PositionCase {
     const char* line;
@@ -172,7 +178,7 @@ TEST(NumberField, PassesTrailingBlanksAndOneComma) {
     std::size_t position = 0;
     std::string line = "  12  , 34";
     read_number_field(line, position);
-    EXPECT_EQ(read_number_field(line, position).raw(), 34.0L);
+    EXPECT_EQ(as_double(read_number_field(line, position)), 34.0);
 }
 
 TEST(TextField, Forms) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console.h"
+#include "extended_values.h"
 #include "memory_terminal.h"
 #include "state.h"
 
@@ -51,7 +52,7 @@ NumberRead number_after(const std::vector<std::string>& keys) {
     NumberRead read;
     run_program(terminal, [&] {
         console::cls();
-        read.value = console::input_number("N").raw();
+        read.value = as_double(console::input_number("N"));
     });
     read.row = screen_row(1);
     return read;
@@ -142,7 +143,7 @@ TEST(LineInput, PromptTypedLineAndLineEndOnTheScreen) {
         value = console::input_number("Напряжение");
         console::print_text("next");
     });
-    EXPECT_EQ(value.raw(), 220);
+    EXPECT_EQ(as_double(value), 220);
     EXPECT_EQ(screen_row(1), "Напряжение? 220");
     EXPECT_EQ(screen_row(2), "next");
     EXPECT_EQ(console::state().line_buffer, "220");
@@ -162,8 +163,8 @@ TEST(LineInput, KeysTypedAheadServeTheNextPrompts) {
     std::string answer;
     run_program(terminal, [&] {
         console::cls();
-        first = console::input_number("a").raw();
-        second = console::input_number("b").raw();
+        first = as_double(console::input_number("a"));
+        second = as_double(console::input_number("b"));
         answer = console::input_text("c");
     });
     EXPECT_EQ(first, 1);

@@ -9,21 +9,27 @@
 #include <string>
 
 #include "console.h"
+#include "extended_values.h"
+#include "float80.h"
 
 namespace {
 
+#if FLOAT80_HARDWARE_REFERENCE
 #include "pow2_table.inc"
+#endif
 
 using console::Extended;
 using console::format_using;
 using console::free_format_text;
 
+#if FLOAT80_HARDWARE_REFERENCE
 Extended raw(long double v) {
-    return Extended::from_raw(v);
+    return from_x87(v);
 }
+#endif
 // The value of the float nearest to x, widened.
 Extended single(float x) {
-    return Extended::from_raw(x);
+    return Extended::from_float80(console::Float80::from_float(x));
 }
 
 struct FreeFormatCase {
@@ -39,6 +45,7 @@ void expect_free_format(const FreeFormatCase (&cases)[N]) {
     }
 }
 
+#if FLOAT80_HARDWARE_REFERENCE
 TEST(FreeFormat, DocumentedValues) {
     // clang-format off
     const FreeFormatCase cases[] = {
@@ -97,6 +104,7 @@ TEST(FreeFormat, RoundingReachesTenToThe16) {
     // clang-format on
     expect_free_format(cases);
 }
+#endif
 
 TEST(FreeFormat, SingleExtremesAndNegativeExponents) {
     const float largest = std::numeric_limits<float>::max();
@@ -129,6 +137,7 @@ TEST(FreeFormat, DigitsFollowCorrectlyRoundedPowerOfTen) {
     expect_free_format(cases);
 }
 
+#if FLOAT80_HARDWARE_REFERENCE
 // Never reached from the programs; documented so a stray value stays readable.
 TEST(FreeFormat, NonFiniteValues) {
     const long double inf = std::numeric_limits<long double>::infinity();
@@ -164,6 +173,7 @@ TEST(FreeFormat, LongDoubleExtremes) {
         EXPECT_TRUE(text.ends_with(c.exponent)) << text;
     }
 }
+#endif
 
 // The conversion must not leave flags behind that could pass for a fault of the
 // program's statement, nor clear the ones the statement raised.
@@ -193,6 +203,7 @@ void expect_pictures(const PictureCase (&cases)[N]) {
     }
 }
 
+#if FLOAT80_HARDWARE_REFERENCE
 TEST(Picture, DocumentedValues) {
     // clang-format off
     const PictureCase cases[] = {
@@ -286,5 +297,6 @@ TEST(PowerOfTwoTable, DiffersFromExp2lOnlyWhereExp2lIsWrong) {
         }
     }
 }
+#endif
 
 }  // namespace

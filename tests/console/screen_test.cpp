@@ -293,10 +293,10 @@ TEST(PrintNumber, FitRuleMovesTheWholeNumber) {
 }
 
 TEST(PrintNumber, NonFiniteWritesNothingAndStopsWithCode6) {
-    const long double values[] = {std::numeric_limits<long double>::infinity(),
-                                  -std::numeric_limits<long double>::infinity(),
-                                  std::numeric_limits<long double>::quiet_NaN()};
-    for (long double value : values) {
+    using console::Float80;
+    const Float80 values[] = {Float80::infinity(), Float80::infinity(true),
+                              Float80::from_bits(0x7fff, 0xc000000000000000)};  // quiet NaN
+    for (Float80 value : values) {
         MemoryTerminal terminal;
         unsigned place = 0;
         const int status = run_program(terminal, [&] {
@@ -304,7 +304,7 @@ TEST(PrintNumber, NonFiniteWritesNothingAndStopsWithCode6) {
             console::print_text("abc");
             const auto here = console::SourceLocation::current();
             place = here.line();
-            console::print_number(console::Extended::from_raw(value), here);
+            console::print_number(console::Extended::from_float80(value), here);
         });
         EXPECT_EQ(status, 1);
         EXPECT_EQ(screen_row(1), "abc");

@@ -41,7 +41,7 @@ void read_lines_until_input_ends() {
     for (int i = 0;; ++i) {
         if (i % 2 == 0) {
             console::Extended value = console::input_number("Число");
-            if (!std::isfinite(value.raw()))
+            if (!value.value().is_finite())
                 std::abort();
         } else {
             std::string text = console::input_text("Текст");
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The field readers alone, on the raw bytes as one line.
     std::size_t position = 0;
     console::Extended value = console::read_number_field(bytes, position);
-    if (!std::isfinite(value.raw()) || position > bytes.size())
+    if (!value.value().is_finite() || position > bytes.size())
         std::abort();
     position = 0;
     if (console::read_text_field(bytes, position).size() > bytes.size())

@@ -353,8 +353,8 @@ std::optional<std::string> check_reads_back(std::string_view text, float value) 
     if (position != text.size())
         return quoted(text) + ": the number field stops at " + std::to_string(position);
     // Beyond this the store would overflow (and record a fault for the program).
-    constexpr long double kFirstOverflowingValue = 0x1.ffffffp127L;
-    if (std::fabs(read.raw()) >= kFirstOverflowingValue)
+    const console::Float80 first_overflowing = console::Float80::from_double(0x1.ffffffp127);
+    if (console::f80::abs(read.value()) >= first_overflowing)
         return quoted(text) + ": reads back beyond the largest Single";
     console::Single stored;
     stored = read;
@@ -368,7 +368,7 @@ std::optional<std::string> check_picture_fields(std::uint32_t bits) {
     const float value = single_of(bits);
     if (!std::isfinite(value))
         return std::nullopt;  // the programs never lay out such a value
-    const float whole = static_cast<float>(console::whole_part(widened(value)).raw());
+    const float whole = console::f80::to_float(console::whole_part(widened(value)).value());
     for (float shown : {value, whole}) {
         for (const char* picture : kPictures) {
             if (std::optional<std::string> problem = check_picture_field(picture, shown))

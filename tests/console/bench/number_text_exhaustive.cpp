@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "arithmetic.h"
 #include "number_text_checks.h"
 #include "pattern_sweep.h"
 
@@ -87,7 +86,6 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return 2;
-    console::establish_arithmetic_settings();
 
     std::uint64_t failed = 0;
     const SweepResult edges =

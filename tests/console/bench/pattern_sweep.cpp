@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "arithmetic.h"
 
 namespace pattern_sweep {
 
@@ -71,7 +70,6 @@ class WorkQueue {
 
 void work(const PatternCheck& check, const SweepOptions& options, WorkQueue& queue, Tally& tally) {
     // Each thread has its own floating-point control word; set the console's.
-    console::establish_arithmetic_settings();
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     while (queue.take(first, last)) {

@@ -1,0 +1,18 @@
+// Decimal to 80 bits, correctly rounded: the number field's reading of values
+// whose power of ten is not exact.
+#pragma once
+
+#include <cstdint>
+
+#include "float80.h"
+
+namespace console {
+
+// The largest |exponent| decimal_to_float80 takes.
+inline constexpr int kLargestDecimalExponent = 330;
+
+// mantissa x 10^exponent rounded once to nearest, ties to even, at 64 bits, for
+// |exponent| <= kLargestDecimalExponent (the result is then always normal).
+Float80 decimal_to_float80(std::uint64_t mantissa, int exponent);
+
+}  // namespace console
