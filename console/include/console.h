@@ -108,7 +108,7 @@ void record_unordered_comparison();
 void record_store_overflow();
 
 constexpr bool is_inf_or_nan(Float80 v) {
-    return v.exponent_field() == Float80::kMaxExponentField;
+    return v.exponent_field() == Float80::max_exponent_field;
 }
 
 inline std::partial_ordering judged_order(Float80 a, Float80 b) {

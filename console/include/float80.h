@@ -36,18 +36,18 @@ namespace console::f80 {
 
 // IEEE exception flags, with the bit values of the x87 status word.
 using Flags = std::uint8_t;
-inline constexpr Flags kInvalid = 0x01;
-inline constexpr Flags kDivisionByZero = 0x04;
-inline constexpr Flags kOverflow = 0x08;
-inline constexpr Flags kUnderflow = 0x10;  // tiny after rounding and inexact, as the x87
-inline constexpr Flags kInexact = 0x20;
+inline constexpr Flags flag_invalid = 0x01;
+inline constexpr Flags flag_division_by_zero = 0x04;
+inline constexpr Flags flag_overflow = 0x08;
+inline constexpr Flags flag_underflow = 0x10;  // tiny after rounding and inexact, as the x87
+inline constexpr Flags flag_inexact = 0x20;
 
 class Float80 {
   public:
-    static constexpr int kBias = 16383;
-    static constexpr int kMaxExponentField = 0x7fff;
-    static constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
-    static constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
+    static constexpr int exponent_bias = 16383;
+    static constexpr int max_exponent_field = 0x7fff;
+    static constexpr std::uint64_t integer_bit = 0x8000000000000000u;
+    static constexpr std::uint64_t quiet_bit = 0x4000000000000000u;
 
     // +0.
     constexpr Float80() = default;
@@ -66,28 +66,28 @@ class Float80 {
 
     // ---- Classification (of the encoding; never raises anything) ----------------
     constexpr bool is_nan() const {
-        return exponent_field() == kMaxExponentField && (significand_ & kIntegerBit) &&
+        return exponent_field() == max_exponent_field && (significand_ & integer_bit) &&
                (significand_ << 1) != 0;
     }
-    constexpr bool is_signaling_nan() const { return is_nan() && !(significand_ & kQuietBit); }
-    constexpr bool is_quiet_nan() const { return is_nan() && (significand_ & kQuietBit); }
+    constexpr bool is_signaling_nan() const { return is_nan() && !(significand_ & quiet_bit); }
+    constexpr bool is_quiet_nan() const { return is_nan() && (significand_ & quiet_bit); }
     constexpr bool is_infinite() const {
-        return exponent_field() == kMaxExponentField && significand_ == kIntegerBit;
+        return exponent_field() == max_exponent_field && significand_ == integer_bit;
     }
     // Zero, denormal (pseudo-denormals included) or normal.
     constexpr bool is_finite() const {
-        return exponent_field() != kMaxExponentField && is_supported();
+        return exponent_field() != max_exponent_field && is_supported();
     }
     constexpr bool is_zero() const { return exponent_field() == 0 && significand_ == 0; }
     constexpr bool is_denormal() const { return exponent_field() == 0 && significand_ != 0; }
     constexpr bool is_normal() const {
-        return exponent_field() != 0 && exponent_field() != kMaxExponentField &&
-               (significand_ & kIntegerBit);
+        return exponent_field() != 0 && exponent_field() != max_exponent_field &&
+               (significand_ & integer_bit);
     }
     // False for the encodings the x87 rejects as operands: unnormals, pseudo-infinities
     // and pseudo-NaNs (exponent not 0, integer bit clear). No operation produces one.
     constexpr bool is_supported() const {
-        return exponent_field() == 0 || (significand_ & kIntegerBit);
+        return exponent_field() == 0 || (significand_ & integer_bit);
     }
 
     // ---- Exact conversions in --------------------------------------------------------
@@ -128,10 +128,10 @@ class Float80 {
     // ---- Constants ----------------------------------------------------------------------
     static constexpr Float80 infinity(bool negative = false) {
         return from_bits(static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | 0x7fffu),
-                         kIntegerBit);
+                         integer_bit);
     }
     // The x87 "real indefinite": the QNaN of every invalid operation.
-    static constexpr Float80 indefinite() { return from_bits(0xffff, kIntegerBit | kQuietBit); }
+    static constexpr Float80 indefinite() { return from_bits(0xffff, integer_bit | quiet_bit); }
     static constexpr Float80 largest_finite(bool negative = false) {
         return from_bits(static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | 0x7ffeu),
                          ~std::uint64_t{0});
@@ -142,8 +142,9 @@ class Float80 {
         if (magnitude == 0)
             return from_bits(negative ? 0x8000 : 0, 0);
         const int shift = std::countl_zero(magnitude);
-        return from_bits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (kBias + 63 - shift)),
-                         magnitude << shift);
+        return from_bits(
+            static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponent_bias + 63 - shift)),
+            magnitude << shift);
     }
     // An IEEE binary format with `fraction_bits` and `exponent_bits`, widened exactly.
     static constexpr Float80 from_ieee(std::uint64_t bits, int fraction_bits, int exponent_bits,
@@ -159,19 +160,19 @@ class Float80 {
             if (fraction == 0)
                 return infinity(negative);
             if (!(fraction >> (fraction_bits - 1)))
-                flags |= kInvalid;  // signalling
-            return from_bits(sign | 0x7fff, kIntegerBit | kQuietBit | (fraction << shift_up));
+                flags |= flag_invalid;  // signalling
+            return from_bits(sign | 0x7fff, integer_bit | quiet_bit | (fraction << shift_up));
         }
         if (exponent == 0) {
             if (fraction == 0)
                 return from_bits(sign, 0);
             const int shift = std::countl_zero(fraction);
             return from_bits(
-                static_cast<std::uint16_t>(sign | (kBias - bias + 1 + shift_up - shift)),
+                static_cast<std::uint16_t>(sign | (exponent_bias - bias + 1 + shift_up - shift)),
                 fraction << shift);
         }
-        return from_bits(static_cast<std::uint16_t>(sign | (exponent - bias + kBias)),
-                         kIntegerBit | (fraction << shift_up));
+        return from_bits(static_cast<std::uint16_t>(sign | (exponent - bias + exponent_bias)),
+                         integer_bit | (fraction << shift_up));
     }
 
     std::uint64_t significand_ = 0;
@@ -226,7 +227,7 @@ inline std::uint64_t div_128by64(std::uint64_t hi, std::uint64_t lo, std::uint64
 #endif
 }
 
-inline constexpr std::uint64_t kHalf = 0x8000000000000000u;
+inline constexpr std::uint64_t half_bit = 0x8000000000000000u;
 
 // The rounding of every arithmetic result outside the plain normal range:
 // overflow to infinity, gradual underflow to a denormal or zero.
@@ -241,10 +242,10 @@ inline Float80 round_pack(bool negative, std::int32_t exponent, std::uint64_t si
                           std::uint64_t extra, Flags& flags) {
     if (exponent >= 1 && exponent <= 0x7ffd) [[likely]] {
         if (extra != 0) {
-            flags |= kInexact;
-            if (extra > kHalf || (extra == kHalf && (significand & 1))) {
+            flags |= flag_inexact;
+            if (extra > half_bit || (extra == half_bit && (significand & 1))) {
                 if (++significand == 0) {
-                    significand = Float80::kIntegerBit;
+                    significand = Float80::integer_bit;
                     ++exponent;
                 }
             }
@@ -301,7 +302,7 @@ inline Float80 add_normalized(bool na, std::int32_t ea, std::uint64_t ma, bool n
         std::uint64_t sum = ma + bs;
         if (sum < ma) {  // carry: one place to the right
             bx = (bx >> 1) | (bx & 1) | (sum << 63);
-            sum = (sum >> 1) | Float80::kIntegerBit;
+            sum = (sum >> 1) | Float80::integer_bit;
             ++ea;
         }
         return round_pack(na, ea, sum, bx, flags);
@@ -330,7 +331,7 @@ inline Float80 add_normalized(bool na, std::int32_t ea, std::uint64_t ma, bool n
 inline Float80 multiply_normalized(bool negative, std::int32_t ea, std::uint64_t ma,
                                    std::int32_t eb, std::uint64_t mb, Flags& flags) {
     U128 p = mul_64x64(ma, mb);
-    std::int32_t exponent = ea + eb - Float80::kBias + 1;
+    std::int32_t exponent = ea + eb - Float80::exponent_bias + 1;
     if (!(p.hi >> 63)) {
         p.hi = (p.hi << 1) | (p.lo >> 63);
         p.lo <<= 1;
@@ -441,7 +442,7 @@ inline std::partial_ordering compare(Float80 a, Float80 b) {
 inline std::partial_ordering compare(Float80 a, Float80 b, Flags& flags) {
     const std::partial_ordering order = compare(a, b);
     if (order == std::partial_ordering::unordered)
-        flags |= kInvalid;
+        flags |= flag_invalid;
     return order;
 }
 inline std::partial_ordering operator<=>(Float80 a, Float80 b) {
@@ -458,19 +459,20 @@ inline bool operator==(Float80 a, Float80 b) {
 // (invalid when it was signalling); an unsupported encoding gives the default NaN.
 inline std::uint32_t to_binary32_bits(Float80 v, Flags& flags) {
     // A normal binary32 result (or an overflow out of the last binade) inline.
-    const unsigned exponent = static_cast<unsigned>(v.exponent_field() - Float80::kBias + 127);
+    const unsigned exponent =
+        static_cast<unsigned>(v.exponent_field() - Float80::exponent_bias + 127);
     if (exponent - 1u < 254u && (v.significand() >> 63)) [[likely]] {
         const std::uint64_t significand = v.significand();
         std::uint32_t kept = static_cast<std::uint32_t>(significand >> 40);  // 24 bits
         const std::uint64_t rest = significand << 24;
         if (rest != 0) {
-            flags |= kInexact;
-            kept += rest > detail::kHalf || (rest == detail::kHalf && (kept & 1));
+            flags |= flag_inexact;
+            kept += rest > detail::half_bit || (rest == detail::half_bit && (kept & 1));
         }
         // A carry out of the 24 bits steps the exponent up, to infinity at the top.
         const std::uint32_t magnitude = (exponent << 23) + kept - 0x800000u;
         if (magnitude >= 0x7f800000u)
-            flags |= kOverflow | kInexact;
+            flags |= flag_overflow | flag_inexact;
         return (static_cast<std::uint32_t>(v.sign_bit()) << 31) | magnitude;
     }
     return static_cast<std::uint32_t>(detail::narrow_slow(v, 23, 8, flags));
@@ -534,10 +536,10 @@ inline Float80 scale_by_power_of_two(Float80 v, int n) {
 }
 
 // ---- Decomposition ------------------------------------------------------------------------------
-inline constexpr int kExponentOfZero = -2147483647 - 1;  // also of NaNs (as ilogbl on x86 glibc)
-inline constexpr int kExponentOfInfinity = 2147483647;
+inline constexpr int exponent_of_zero = -2147483647 - 1;  // also of NaNs (as ilogbl on x86 glibc)
+inline constexpr int exponent_of_infinity = 2147483647;
 // The e with 2^e <= |v| < 2^(e+1) for a finite non-zero v (denormals included, down
-// to -16445); kExponentOfZero for zero and NaN, kExponentOfInfinity for infinities.
+// to -16445); exponent_of_zero for zero and NaN, exponent_of_infinity for infinities.
 int binary_exponent(Float80 v);
 // v is finite and a whole number (zeros included).
 bool is_whole(Float80 v);

@@ -14,8 +14,8 @@ namespace {
 
 // The quiet NaN a failed power or square root gives: positive, no payload.
 constexpr Float80 quiet_nan() {
-    return Float80::from_bits(Float80::kMaxExponentField,
-                              Float80::kIntegerBit | Float80::kQuietBit);
+    return Float80::from_bits(Float80::max_exponent_field,
+                              Float80::integer_bit | Float80::quiet_bit);
 }
 
 bool is_zero(Extended v) {

@@ -12,7 +12,7 @@ namespace console {
 namespace {
 
 // Enough for 2^64 x 10^330 and for 2^66 x 10^330 (the dividend of the quotient).
-constexpr int kLimbs = 40;  // 32-bit limbs, least significant first
+constexpr int limb_count = 40;  // 32-bit limbs, least significant first
 
 class Unsigned {
   public:
@@ -32,7 +32,7 @@ class Unsigned {
 
     void shift_left(int bits) {
         const int whole = bits / 32, part = bits % 32;
-        for (int i = kLimbs - 1; i >= 0; --i) {
+        for (int i = limb_count - 1; i >= 0; --i) {
             const std::uint64_t high = i - whole >= 0 ? limbs_[i - whole] : 0;
             const std::uint64_t low = i - whole - 1 >= 0 ? limbs_[i - whole - 1] : 0;
             limbs_[i] = static_cast<std::uint32_t>(((high << 32 | low) << part) >> 32);
@@ -42,8 +42,8 @@ class Unsigned {
     void set_lowest_bit() { limbs_[0] |= 1u; }
 
     void shift_right_by_one() {
-        for (int i = 0; i < kLimbs; ++i) {
-            const std::uint32_t next = i + 1 < kLimbs ? limbs_[i + 1] : 0;
+        for (int i = 0; i < limb_count; ++i) {
+            const std::uint32_t next = i + 1 < limb_count ? limbs_[i + 1] : 0;
             limbs_[i] = (limbs_[i] >> 1) | (next << 31);
         }
     }
@@ -51,7 +51,7 @@ class Unsigned {
     // Subtracts `other`, which is not larger.
     void subtract(const Unsigned& other) {
         std::uint64_t borrow = 0;
-        for (int i = 0; i < kLimbs; ++i) {
+        for (int i = 0; i < limb_count; ++i) {
             const std::uint64_t difference = std::uint64_t{limbs_[i]} - other.limbs_[i] - borrow;
             limbs_[i] = static_cast<std::uint32_t>(difference);
             borrow = (difference >> 32) & 1u;
@@ -59,7 +59,7 @@ class Unsigned {
     }
 
     bool is_below(const Unsigned& other) const {
-        for (int i = kLimbs - 1; i >= 0; --i)
+        for (int i = limb_count - 1; i >= 0; --i)
             if (limbs_[i] != other.limbs_[i])
                 return limbs_[i] < other.limbs_[i];
         return false;
@@ -70,7 +70,7 @@ class Unsigned {
     }
 
     int bit_length() const {
-        for (int i = kLimbs - 1; i >= 0; --i)
+        for (int i = limb_count - 1; i >= 0; --i)
             if (limbs_[i] != 0)
                 return 32 * i + 32 - std::countl_zero(limbs_[i]);
         return 0;
@@ -95,7 +95,7 @@ class Unsigned {
     }
 
   private:
-    std::array<std::uint32_t, kLimbs> limbs_{};
+    std::array<std::uint32_t, limb_count> limbs_{};
 };
 
 Unsigned power_of_ten(int n) {
@@ -112,10 +112,10 @@ Float80 round_to_float80(const Unsigned& value, int scale, bool inexact_below) {
     const std::uint64_t significand = value.bits_below(length - 1);
     const bool half = value.bit(length - 65);
     const bool sticky = inexact_below || value.any_bit_below(length - 65);
-    const std::uint64_t extra = (half ? f80::detail::kHalf : 0) | (sticky ? 1u : 0u);
+    const std::uint64_t extra = (half ? f80::detail::half_bit : 0) | (sticky ? 1u : 0u);
     f80::Flags ignored = 0;
-    return f80::detail::round_pack(false, Float80::kBias + length - 1 - scale, significand, extra,
-                                   ignored);
+    return f80::detail::round_pack(false, Float80::exponent_bias + length - 1 - scale, significand,
+                                   extra, ignored);
 }
 
 Float80 scaled_up(std::uint64_t mantissa, int exponent) {

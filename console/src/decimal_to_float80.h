@@ -9,10 +9,10 @@
 namespace console {
 
 // The largest |exponent| decimal_to_float80 takes.
-inline constexpr int kLargestDecimalExponent = 330;
+inline constexpr int largest_decimal_exponent = 330;
 
 // mantissa x 10^exponent rounded once to nearest, ties to even, at 64 bits, for
-// |exponent| <= kLargestDecimalExponent (the result is then always normal).
+// |exponent| <= largest_decimal_exponent (the result is then always normal).
 Float80 decimal_to_float80(std::uint64_t mantissa, int exponent);
 
 }  // namespace console

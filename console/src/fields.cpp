@@ -12,7 +12,7 @@ namespace {
 constexpr int max_mantissa_digits = 18;
 constexpr int max_exponent_digits_value = 324;
 constexpr int max_effective_exponent = 306;
-static_assert(max_effective_exponent <= kLargestDecimalExponent);
+static_assert(max_effective_exponent <= largest_decimal_exponent);
 constexpr int max_exact_power = 18;  // 10^18 is exact in Extended
 constexpr std::uint32_t max_based_value = 65535;
 

@@ -9,9 +9,9 @@ namespace console::f80 {
 namespace detail {
 namespace {
 
-constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
-constexpr std::uint64_t kQuarter = 0x4000000000000000u;
-constexpr std::uint64_t kThreeQuarters = 0xC000000000000000u;
+constexpr std::uint64_t all_ones = ~std::uint64_t{0};
+constexpr std::uint64_t quarter = 0x4000000000000000u;
+constexpr std::uint64_t three_quarters = 0xC000000000000000u;
 
 // A finite non-zero value with its significand normalized: (-1)^negative x
 // significand x 2^(exponent - 16383 - 63); exponent below 1 for denormals.
@@ -39,11 +39,11 @@ Float80 zero(bool negative) {
 }
 
 Float80 quieted(Float80 v) {
-    return Float80::from_bits(v.sign_exponent(), v.significand() | Float80::kQuietBit);
+    return Float80::from_bits(v.sign_exponent(), v.significand() | Float80::quiet_bit);
 }
 
 Float80 invalid(Flags& flags) {
-    flags |= kInvalid;
+    flags |= flag_invalid;
     return Float80::indefinite();
 }
 
@@ -51,7 +51,7 @@ Float80 invalid(Flags& flags) {
 // signalling one; of two of a kind, the larger significand, the positive on a tie.
 Float80 propagate_nan(Float80 a, Float80 b, Flags& flags) {
     if (a.is_signaling_nan() || b.is_signaling_nan())
-        flags |= kInvalid;
+        flags |= flag_invalid;
     if (a.is_nan() && b.is_nan()) {
         const bool a_quiet = a.is_quiet_nan();
         const bool b_quiet = b.is_quiet_nan();
@@ -66,7 +66,7 @@ Float80 propagate_nan(Float80 a, Float80 b, Flags& flags) {
 
 Float80 propagate_nan(Float80 a, Flags& flags) {
     if (a.is_signaling_nan())
-        flags |= kInvalid;
+        flags |= flag_invalid;
     return quieted(a);
 }
 
@@ -92,12 +92,12 @@ std::uint64_t square_root_128(std::uint64_t hi, std::uint64_t lo, U128& remainde
     const double guess =
         std::sqrt(static_cast<double>(hi) * 18446744073709551616.0 + static_cast<double>(lo));
     std::uint64_t x = guess >= 18446744073709551616.0 - 32768.0
-                          ? kAllOnes
+                          ? all_ones
                           : static_cast<std::uint64_t>(guess) + 16384;
     for (int step = 0; step < 64; ++step) {  // two or three steps in practice
         // The quotient fits unless x is the root 2^64 - 1 itself (then it is above x).
         std::uint64_t unused;
-        const std::uint64_t q = hi < x ? div_128by64(hi, lo, x, unused) : kAllOnes;
+        const std::uint64_t q = hi < x ? div_128by64(hi, lo, x, unused) : all_ones;
         const std::uint64_t y = (x >> 1) + (q >> 1) + (x & q & 1);
         if (y >= x)
             break;
@@ -145,23 +145,23 @@ Float80 round_pack_slow(bool negative, std::int32_t exponent, std::uint64_t sign
     const std::uint16_t sign = negative ? 0x8000 : 0;
     if (exponent >= 1) {  // at the top of the range
         if (extra != 0) {
-            flags |= kInexact;
-            if (extra > kHalf || (extra == kHalf && (significand & 1))) {
+            flags |= flag_inexact;
+            if (extra > half_bit || (extra == half_bit && (significand & 1))) {
                 if (++significand == 0) {
-                    significand = Float80::kIntegerBit;
+                    significand = Float80::integer_bit;
                     ++exponent;
                 }
             }
         }
         if (exponent >= 0x7fff) {
-            flags |= kOverflow | kInexact;
+            flags |= flag_overflow | flag_inexact;
             return Float80::infinity(negative);
         }
         return Float80::from_bits(static_cast<std::uint16_t>(sign | exponent), significand);
     }
     // Below the normal range: tiny unless the rounding at 64 bits with an unbounded
     // exponent would reach 2^-16382.
-    const bool tiny = exponent < 0 || !(significand == kAllOnes && extra >= kHalf);
+    const bool tiny = exponent < 0 || !(significand == all_ones && extra >= half_bit);
     const std::int64_t shift = 1 - static_cast<std::int64_t>(exponent);
     std::uint64_t kept;
     std::uint64_t rest;
@@ -179,10 +179,10 @@ Float80 round_pack_slow(bool negative, std::int32_t exponent, std::uint64_t sign
         rest = (significand | extra) != 0;
     }
     if (rest != 0) {
-        flags |= kInexact;
+        flags |= flag_inexact;
         if (tiny)
-            flags |= kUnderflow;
-        if (rest > kHalf || (rest == kHalf && (kept & 1)))
+            flags |= flag_underflow;
+        if (rest > half_bit || (rest == half_bit && (kept & 1)))
             ++kept;
     }
     // A carry into bit 63 makes the smallest normal number, exponent 1.
@@ -273,12 +273,12 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
     const std::uint64_t infinity = max_exponent << fraction_bits;
     const std::uint64_t quiet = std::uint64_t{1} << (fraction_bits - 1);
     if (!v.is_supported()) {
-        flags |= kInvalid;
+        flags |= flag_invalid;
         return (std::uint64_t{1} << (fraction_bits + exponent_bits)) | infinity | quiet;
     }
     if (v.is_nan()) {
         if (v.is_signaling_nan())
-            flags |= kInvalid;
+            flags |= flag_invalid;
         return sign | infinity | quiet | ((v.significand() << 1) >> (64 - fraction_bits));
     }
     if (v.is_infinite())
@@ -287,14 +287,14 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
         return sign;
     const Parts p = unpack(v);
     const int bias = static_cast<int>(max_exponent >> 1);
-    std::int64_t exponent = static_cast<std::int64_t>(p.exponent) - Float80::kBias + bias;
+    std::int64_t exponent = static_cast<std::int64_t>(p.exponent) - Float80::exponent_bias + bias;
     const int drop = 63 - fraction_bits;
     if (exponent >= 1) {
         std::uint64_t kept = p.significand >> drop;
         const std::uint64_t rest = p.significand << (64 - drop);
         if (rest != 0) {
-            flags |= kInexact;
-            if (rest > kHalf || (rest == kHalf && (kept & 1))) {
+            flags |= flag_inexact;
+            if (rest > half_bit || (rest == half_bit && (kept & 1))) {
                 if (++kept >> (fraction_bits + 1)) {
                     kept >>= 1;
                     ++exponent;
@@ -302,7 +302,7 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
             }
         }
         if (exponent >= static_cast<std::int64_t>(max_exponent)) {
-            flags |= kOverflow | kInexact;
+            flags |= flag_overflow | flag_inexact;
             return sign | infinity;
         }
         return sign | (static_cast<std::uint64_t>(exponent) << fraction_bits) |
@@ -314,7 +314,7 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
     if (exponent == 0) {
         const std::uint64_t k = p.significand >> drop;
         const std::uint64_t r = p.significand << (64 - drop);
-        const bool up = r > kHalf || (r == kHalf && (k & 1));
+        const bool up = r > half_bit || (r == half_bit && (k & 1));
         tiny = !(up && k == (std::uint64_t{1} << (fraction_bits + 1)) - 1);
     }
     const std::int64_t shift = drop + (1 - exponent);
@@ -334,10 +334,10 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
         rest = 1;
     }
     if (rest != 0) {
-        flags |= kInexact;
+        flags |= flag_inexact;
         if (tiny)
-            flags |= kUnderflow;
-        if (rest > kHalf || (rest == kHalf && (kept & 1)))
+            flags |= flag_underflow;
+        if (rest > half_bit || (rest == half_bit && (kept & 1)))
             ++kept;  // may become the smallest normal number
     }
     return sign | kept;
@@ -365,7 +365,7 @@ Float80 divide(Float80 a, Float80 b, Flags& flags) {
         if (b.is_zero()) {
             if (a.is_zero())
                 return detail::invalid(flags);
-            flags |= kDivisionByZero;
+            flags |= flag_division_by_zero;
             return Float80::infinity(negative);
         }
         if (a.is_zero())
@@ -373,7 +373,7 @@ Float80 divide(Float80 a, Float80 b, Flags& flags) {
     }
     const Parts pa = unpack(a);
     const Parts pb = unpack(b);
-    std::int32_t exponent = pa.exponent - pb.exponent + Float80::kBias;
+    std::int32_t exponent = pa.exponent - pb.exponent + Float80::exponent_bias;
     std::uint64_t hi = pa.significand;
     std::uint64_t lo = 0;
     if (pa.significand < pb.significand) {
@@ -388,7 +388,9 @@ Float80 divide(Float80 a, Float80 b, Flags& flags) {
     std::uint64_t extra = 0;
     if (r != 0) {
         const std::uint64_t other = pb.significand - r;
-        extra = r > other ? detail::kThreeQuarters : r == other ? detail::kHalf : detail::kQuarter;
+        extra = r > other    ? detail::three_quarters
+                : r == other ? detail::half_bit
+                             : detail::quarter;
     }
     return detail::round_pack(negative, exponent, q, extra, flags);
 }
@@ -405,25 +407,25 @@ Float80 sqrt(Float80 a, Flags& flags) {
     if (a.is_infinite())
         return a;
     const Parts p = unpack(a);
-    const std::int32_t e = p.exponent - Float80::kBias;  // a = significand x 2^(e - 63)
+    const std::int32_t e = p.exponent - Float80::exponent_bias;  // a = significand x 2^(e - 63)
     std::uint64_t hi;
     std::uint64_t lo;
     std::int32_t exponent;
     if ((e & 1) == 0) {
         hi = p.significand >> 1;
         lo = p.significand << 63;
-        exponent = Float80::kBias + e / 2;
+        exponent = Float80::exponent_bias + e / 2;
     } else {
         hi = p.significand;
         lo = 0;
-        exponent = Float80::kBias + (e - 1) / 2;
+        exponent = Float80::exponent_bias + (e - 1) / 2;
     }
     detail::U128 remainder;
     const std::uint64_t root = detail::square_root_128(hi, lo, remainder);
     // sqrt lies above root + 1/2 exactly when the remainder exceeds root; never on it.
     std::uint64_t extra = 0;
     if (remainder.hi != 0 || remainder.lo != 0)
-        extra = detail::less128({0, root}, remainder) ? detail::kThreeQuarters : detail::kQuarter;
+        extra = detail::less128({0, root}, remainder) ? detail::three_quarters : detail::quarter;
     return detail::round_pack(false, exponent, root, extra, flags);
 }
 
@@ -449,7 +451,7 @@ std::optional<std::uint64_t> to_uint64(Float80 v) {
     if (v.sign_bit())
         return std::nullopt;
     const Parts p = unpack(v);
-    const std::int32_t e = p.exponent - Float80::kBias;
+    const std::int32_t e = p.exponent - Float80::exponent_bias;
     if (e < 0 || e > 63)
         return std::nullopt;
     if (e < 63 && (p.significand << (e + 1)) != 0)
@@ -465,12 +467,12 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
     if (v.is_infinite() || v.is_zero())
         return v;
     const Parts p = unpack(v);
-    const std::int32_t e = p.exponent - Float80::kBias;
+    const std::int32_t e = p.exponent - Float80::exponent_bias;
     if (e >= 63)
         return v;
     const bool negative = p.negative;
     if (e < 0) {
-        flags |= kInexact;
+        flags |= flag_inexact;
         bool one = false;
         switch (direction) {
             case Rounding::down:
@@ -483,7 +485,7 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
                 one = false;
                 break;
             case Rounding::to_nearest_even:
-                one = e == -1 && p.significand > detail::kHalf;
+                one = e == -1 && p.significand > detail::half_bit;
                 break;
         }
         return one ? (negative ? negate(Float80::from_int(1)) : Float80::from_int(1))
@@ -494,7 +496,7 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
     const std::uint64_t fraction = p.significand << (64 - fraction_bits);
     if (fraction == 0)
         return v.exponent_field() == 0 ? detail::repack(v, flags) : v;
-    flags |= kInexact;
+    flags |= flag_inexact;
     bool up = false;
     switch (direction) {
         case Rounding::down:
@@ -507,7 +509,7 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
             up = false;
             break;
         case Rounding::to_nearest_even:
-            up = fraction > detail::kHalf || (fraction == detail::kHalf && (whole & 1));
+            up = fraction > detail::half_bit || (fraction == detail::half_bit && (whole & 1));
             break;
     }
     whole += up;
@@ -528,12 +530,12 @@ Float80 scale_by_power_of_two(Float80 v, int n, Flags& flags) {
 }
 
 int binary_exponent(Float80 v) {
-    if (v.exponent_field() == Float80::kMaxExponentField)
-        return v.significand() << 1 == 0 ? kExponentOfInfinity : kExponentOfZero;
+    if (v.exponent_field() == Float80::max_exponent_field)
+        return v.significand() << 1 == 0 ? exponent_of_infinity : exponent_of_zero;
     if (v.significand() == 0)
-        return kExponentOfZero;
+        return exponent_of_zero;
     const int exponent = v.exponent_field() == 0 ? 1 : v.exponent_field();
-    return exponent - Float80::kBias - std::countl_zero(v.significand());
+    return exponent - Float80::exponent_bias - std::countl_zero(v.significand());
 }
 
 bool is_whole(Float80 v) {
@@ -542,7 +544,7 @@ bool is_whole(Float80 v) {
     if (v.is_zero())
         return true;
     const Parts p = unpack(v);
-    const std::int32_t e = p.exponent - Float80::kBias;
+    const std::int32_t e = p.exponent - Float80::exponent_bias;
     if (e < 0)
         return false;
     return e >= 63 || (p.significand << (e + 1)) == 0;
@@ -563,7 +565,7 @@ namespace {
 
 #include "float80_tables.inc"
 
-constexpr int kTableLimbs = 8;
+constexpr int table_limbs = 8;
 
 // Limbs least significant first.
 template <int N>
@@ -577,7 +579,7 @@ constexpr int fraction_bits() {
 }
 
 template <int N>
-Fixed<N> load(const std::uint64_t (&constant)[kTableLimbs]) {
+Fixed<N> load(const std::uint64_t (&constant)[table_limbs]) {
     Fixed<N> r;
     for (int i = 0; i < N; ++i) r.w[i] = constant[N - 1 - i];
     return r;
@@ -742,7 +744,7 @@ Float80 round_fixed(bool negative, const Fixed<N>& w, std::int32_t scale, Flags&
     const int lead = leading_bit(w);
     const std::uint64_t significand = bits_from(w, lead);
     const std::uint64_t extra = bits_from(w, lead - 64) | any_below(w, lead - 127);
-    const std::int32_t exponent = Float80::kBias + lead + scale;
+    const std::int32_t exponent = Float80::exponent_bias + lead + scale;
     return round_pack(negative, exponent, significand, extra, flags);
 }
 
@@ -759,7 +761,7 @@ Float80 round_with_error(bool negative, const Fixed<N>& w, std::int32_t scale, s
     return mid;
 }
 
-constexpr std::uint64_t kErrorBound = 64;  // units of the last fraction bit; a few are used
+constexpr std::uint64_t error_bound = 64;  // units of the last fraction bit; a few are used
 
 constexpr int exp_terms(int n) {
     return n == 2 ? 14 : n == 4 ? 26 : 48;
@@ -773,7 +775,7 @@ template <int N>
 Float80 exp2_fixed(Float80 t, Flags& flags, bool& certain) {
     constexpr int F = fraction_bits<N>();
     const Parts p = unpack(t);
-    const std::int32_t e = p.exponent - Float80::kBias;  // t = m x 2^(e - 63)
+    const std::int32_t e = p.exponent - Float80::exponent_bias;  // t = m x 2^(e - 63)
     std::int64_t whole = 0;
     std::uint64_t fraction = p.significand;  // the bits of |t| below the point
     if (e >= 0) {
@@ -794,20 +796,20 @@ Float80 exp2_fixed(Float80 t, Flags& flags, bool& certain) {
     }
     if (is_zero(f) && !lost) {  // a whole t: 2^n exactly (or its rounding below the denormals)
         certain = true;
-        return round_pack(false, static_cast<std::int32_t>(n) + Float80::kBias,
-                          Float80::kIntegerBit, 0, flags);
+        return round_pack(false, static_cast<std::int32_t>(n) + Float80::exponent_bias,
+                          Float80::integer_bit, 0, flags);
     }
     const int j = static_cast<int>((f.w[N - 1] >> 56) & 63);
     Fixed<N> r = f;
     r.w[N - 1] &= ~(std::uint64_t{63} << 56);
-    const Fixed<N> y = mul(r, load<N>(kLn2[0]));  // below ln2 / 64
-    Fixed<N> sum = load<N>(kInverseFactorial[exp_terms(N)]);
+    const Fixed<N> y = mul(r, load<N>(ln2_fixed[0]));  // below ln2 / 64
+    Fixed<N> sum = load<N>(inverse_factorial[exp_terms(N)]);
     for (int k = exp_terms(N) - 1; k >= 1; --k)
-        sum = add(load<N>(kInverseFactorial[k]), mul(y, sum));
+        sum = add(load<N>(inverse_factorial[k]), mul(y, sum));
     const Fixed<N> expm1 = mul(y, sum);  // e^y - 1
-    const Fixed<N> table = load<N>(kExp2Table[j]);
+    const Fixed<N> table = load<N>(exp2_table[j]);
     const Fixed<N> value = add(table, mul(table, expm1));
-    return round_with_error(false, value, static_cast<std::int32_t>(n) - F, kErrorBound, flags,
+    return round_with_error(false, value, static_cast<std::int32_t>(n) - F, error_bound, flags,
                             certain);
 }
 
@@ -816,34 +818,35 @@ template <int N>
 Float80 log2_fixed(Float80 x, Flags& flags, bool& certain) {
     constexpr int F = fraction_bits<N>();
     const Parts p = unpack(x);
-    const std::int32_t e = p.exponent - Float80::kBias;  // x = m x 2^(e - 63), m/2^63 in [1, 2)
+    const std::int32_t e =
+        p.exponent - Float80::exponent_bias;  // x = m x 2^(e - 63), m/2^63 in [1, 2)
     const int j = static_cast<int>((p.significand >> 57) & 63);
     // r = m/2^63 x c/1024 - 1 = (m x c - 2^73) / 2^73, exactly; |r| < 2^-6.
-    const U128 product = mul_64x64(p.significand, kLogReciprocal[j]);
+    const U128 product = mul_64x64(p.significand, log_reciprocal[j]);
     const U128 one = {std::uint64_t{1} << 9, 0};
     const bool r_negative = less128(product, one);
     const U128 a = r_negative ? sub128(one, product) : sub128(product, one);
     bool lost = false;
     const Fixed<N> r = place<N>(a, F - 73, lost);  // |r|, exact (lost stays false)
     // P(r) = ln(1 + r) / r = 1 - r/2 + r^2/3 - ...; every partial sum stays positive.
-    Fixed<N> sum = load<N>(kInverse[log_terms(N)]);
+    Fixed<N> sum = load<N>(inverse[log_terms(N)]);
     for (int k = log_terms(N) - 1; k >= 1; --k) {
         const Fixed<N> term = mul(r, sum);
-        sum = r_negative ? add(load<N>(kInverse[k]), term) : sub(load<N>(kInverse[k]), term);
+        sum = r_negative ? add(load<N>(inverse[k]), term) : sub(load<N>(inverse[k]), term);
     }
-    const Fixed<N> ratio = mul(sum, load<N>(kInverseLn2[0]));  // log2(1 + r) / r, about 1.44
+    const Fixed<N> ratio = mul(sum, load<N>(inverse_ln2_fixed[0]));  // log2(1 + r) / r, about 1.44
     if ((j == 0 && e == 0) || (j == 63 && e == -1)) {
         // x next to 1: log2 x = log2(1 + r) alone, kept to full relative precision by
         // moving the leading one of |r| to bit F - 1 first.
         const int up = F - 1 - leading_bit(r);
         const Fixed<N> value = mul(shift_left(r, up), ratio);
-        return round_with_error(r_negative, value, -F - up, kErrorBound, flags, certain);
+        return round_with_error(r_negative, value, -F - up, error_bound, flags, certain);
     }
     const std::int32_t whole = e;
     // Otherwise |log2 x| >= 0.011: whole + log2(1/c) + log2(1 + r) in fixed point with
     // one more limb for the whole part.
     const Fixed<N> part = mul(r, ratio);  // |log2(1 + r)|
-    const Fixed<N> table = load<N>(kLog2Table[j]);
+    const Fixed<N> table = load<N>(log2_table[j]);
     Fixed<N + 1> positive{};
     Fixed<N + 1> negative{};
     auto widen = [](const Fixed<N>& v) {
@@ -868,7 +871,7 @@ Float80 log2_fixed(Float80 x, Flags& flags, bool& certain) {
         positive = add(positive, widen(part));
     const bool result_negative = less(positive, negative);
     const Fixed<N + 1> value = result_negative ? sub(negative, positive) : sub(positive, negative);
-    return round_with_error(result_negative, value, -F, kErrorBound, flags, certain);
+    return round_with_error(result_negative, value, -F, error_bound, flags, certain);
 }
 
 Float80 exp2_ladder(Float80 t, int limbs, Flags& flags, bool& certain) {
@@ -904,17 +907,17 @@ std::optional<Float80> exp2_special(Float80 t, Flags& flags) {
     if (t.is_zero())
         return Float80::from_int(1);
     const Parts p = unpack(t);
-    const std::int32_t e = p.exponent - Float80::kBias;
+    const std::int32_t e = p.exponent - Float80::exponent_bias;
     if (e < -70) {  // 2^t within 2^-70 of 1
-        flags |= kInexact;
+        flags |= flag_inexact;
         return Float80::from_int(1);
     }
     if (e >= 14 && !p.negative) {
-        flags |= kOverflow | kInexact;
+        flags |= flag_overflow | flag_inexact;
         return Float80::infinity(false);
     }
     if (e >= 15) {
-        flags |= kUnderflow | kInexact;
+        flags |= flag_underflow | flag_inexact;
         return zero(false);
     }
     return std::nullopt;
@@ -926,7 +929,7 @@ std::optional<Float80> log2_special(Float80 x, Flags& flags) {
     if (x.is_nan())
         return propagate_nan(x, flags);
     if (x.is_zero()) {
-        flags |= kDivisionByZero;
+        flags |= flag_division_by_zero;
         return Float80::infinity(true);
     }
     if (x.sign_bit())
@@ -934,8 +937,8 @@ std::optional<Float80> log2_special(Float80 x, Flags& flags) {
     if (x.is_infinite())
         return x;
     const Parts p = unpack(x);
-    if (p.significand == Float80::kIntegerBit)
-        return Float80::from_int(p.exponent - Float80::kBias);
+    if (p.significand == Float80::integer_bit)
+        return Float80::from_int(p.exponent - Float80::exponent_bias);
     return std::nullopt;
 }
 

@@ -17,16 +17,16 @@ namespace console {
 namespace {
 
 // The 80-bit values nearest log2(10) and log10(2).
-constexpr Float80 kLog2Of10 = Float80::from_bits(0x4000, 0xd49a784bcd1b8afe);
-constexpr Float80 kLog10Of2 = Float80::from_bits(0x3ffd, 0x9a209a84fbcff799);
+constexpr Float80 log2_of10 = Float80::from_bits(0x4000, 0xd49a784bcd1b8afe);
+constexpr Float80 log10_of2 = Float80::from_bits(0x3ffd, 0x9a209a84fbcff799);
 
-constexpr int kSignificantDigits = 16;
-constexpr int kSmallestPictureExponent = -36;  // exponents below it show as zero in a picture
-constexpr int kLastExactPower = 18;            // 10^18 < 2^64: exact in 80 bits
+constexpr int significant_digit_count = 16;
+constexpr int smallest_picture_exponent = -36;  // exponents below it show as zero in a picture
+constexpr int last_exact_power = 18;            // 10^18 < 2^64: exact in 80 bits
 
-const Float80 kTen = Float80::from_int(10);
-const Float80 kLowestScaled = Float80::from_int64(1000000000000000);    // 10^15
-const Float80 kHighestScaled = Float80::from_int64(10000000000000000);  // 10^16
+const Float80 ten = Float80::from_int(10);
+const Float80 lowest_scaled = Float80::from_int64(1000000000000000);    // 10^15
+const Float80 highest_scaled = Float80::from_int64(10000000000000000);  // 10^16
 
 // |v| = digits x 10^exponent; digits has no leading zeros ("0" for zero).
 struct DecimalForm {
@@ -44,12 +44,12 @@ Float80 exact_power_of_ten(int n) {
 // 2^(n x log2 10) with the exponent formed as one 80-bit product and the power
 // correctly rounded.
 Float80 power_of_two_for_ten(int n) {
-    return f80::exp2(f80::multiply(Float80::from_int(n), kLog2Of10));
+    return f80::exp2(f80::multiply(Float80::from_int(n), log2_of10));
 }
 
 // The scale factor 10^n: exact up to 10^18, the base-2 power otherwise.
 Float80 power_of_ten(int n) {
-    if (n >= 0 && n <= kLastExactPower) {
+    if (n >= 0 && n <= last_exact_power) {
         return exact_power_of_ten(n);
     }
     return power_of_two_for_ten(n);
@@ -58,10 +58,10 @@ Float80 power_of_ten(int n) {
 // a x 10^n rounded once. Only a value far below any Single (a denormal near
 // 1e-4950) needs a factor beyond the 80-bit range; two products keep it finite.
 Float80 scale_by_power_of_ten(Float80 a, int n) {
-    constexpr int kLargestSafeShift = 4900;
-    if (n > kLargestSafeShift) {
-        return scale_by_power_of_ten(f80::multiply(a, power_of_ten(n - kLargestSafeShift)),
-                                     kLargestSafeShift);
+    constexpr int largest_safe_shift = 4900;
+    if (n > largest_safe_shift) {
+        return scale_by_power_of_ten(f80::multiply(a, power_of_ten(n - largest_safe_shift)),
+                                     largest_safe_shift);
     }
     return f80::multiply(a, power_of_ten(n));
 }
@@ -71,7 +71,7 @@ Float80 scale_by_power_of_ten(Float80 a, int n) {
 // 1e-15) is far smaller than the distance of e2 x log10 2 from a half (at least
 // 7e-6), so ties cannot occur and the rounding gives the mathematically right k.
 int decimal_exponent_estimate(Float80 a) {
-    const Float80 product = f80::multiply(Float80::from_int(f80::binary_exponent(a)), kLog10Of2);
+    const Float80 product = f80::multiply(Float80::from_int(f80::binary_exponent(a)), log10_of2);
     return static_cast<int>(*f80::to_int64(f80::nearbyint(product)));
 }
 
@@ -98,14 +98,14 @@ DecimalForm decimal_form(Float80 v) {
         form.digits = whole_digits(a);
         return form;
     }
-    const int n = (kSignificantDigits - 1) - k;
+    const int n = (significant_digit_count - 1) - k;
     Float80 y = scale_by_power_of_ten(a, n);
     form.exponent = -n;
-    if (is_below(kHighestScaled, y)) {
-        y = f80::divide(y, kTen);
+    if (is_below(highest_scaled, y)) {
+        y = f80::divide(y, ten);
         form.exponent += 1;
-    } else if (is_below(y, kLowestScaled)) {
-        y = f80::multiply(y, kTen);
+    } else if (is_below(y, lowest_scaled)) {
+        y = f80::multiply(y, ten);
         form.exponent -= 1;
     }
     form.digits = whole_digits(f80::nearbyint(y));
@@ -150,13 +150,13 @@ std::string unsigned_number_text(const DecimalForm& form) {
         return digits;
     }
     if (form.exponent > 0) {
-        if (length + form.exponent > kSignificantDigits) {
+        if (length + form.exponent > significant_digit_count) {
             return exponent_form(form);
         }
         return digits + std::string(form.exponent, '0');
     }
     const int fraction_length = -form.exponent;
-    if (fraction_length > kSignificantDigits) {
+    if (fraction_length > significant_digit_count) {
         return exponent_form(form);
     }
     if (length > fraction_length) {
@@ -329,7 +329,7 @@ std::string format_using(std::string_view picture_text, Extended value) {
     const Picture picture = read_picture(picture_text);
     DigitBuffer buffer;
     const int exponent = read_free_format(text, buffer);
-    if (exponent < kSmallestPictureExponent) {
+    if (exponent < smallest_picture_exponent) {
         set_to_zero(buffer);
     } else if (exponent != 0) {
         move_point(buffer, exponent);

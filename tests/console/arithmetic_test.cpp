@@ -110,10 +110,10 @@ TEST_F(Arithmetic, TenToMinusEightStoresAsNearestSingle) {
 
 #if FLOAT80_HARDWARE_REFERENCE
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kNan = std::numeric_limits<long double>::quiet_NaN();
-constexpr long double kMax = std::numeric_limits<long double>::max();
-constexpr long double kMin = std::numeric_limits<long double>::min();
+constexpr long double infinity = std::numeric_limits<long double>::infinity();
+constexpr long double quiet_nan = std::numeric_limits<long double>::quiet_NaN();
+constexpr long double largest = std::numeric_limits<long double>::max();
+constexpr long double smallest_normal = std::numeric_limits<long double>::min();
 
 Extended raw(long double v) {
     return from_x87(v);
@@ -205,29 +205,29 @@ TEST_F(Arithmetic, OperationsRecordTheFaultTheyMeet) {
         // clang-format off
         // name      op            a      b      code result
         // division by zero, and the invalid divisions
-        {"1/0",      Op::divide,   1,     0,     11,   kInf},
-        {"-1/+0",    Op::divide,   -1,    0,     11,   -kInf},
-        {"1/-0",     Op::divide,   1,     -0.0L, 11,   -kInf},
-        {"0/0",      Op::divide,   0,     0,     11,   kNan},
-        {"inf/inf",  Op::divide,   kInf,  kInf,  11,   kNan},
+        {"1/0",      Op::divide,   1,     0,     11,   infinity},
+        {"-1/+0",    Op::divide,   -1,    0,     11,   -infinity},
+        {"1/-0",     Op::divide,   1,     -0.0L, 11,   -infinity},
+        {"0/0",      Op::divide,   0,     0,     11,   quiet_nan},
+        {"inf/inf",  Op::divide,   infinity,  infinity,  11,   quiet_nan},
         // overflow from finite operands
-        {"max*2",    Op::multiply, kMax,  2,     6,    kInf},
-        {"max+max",  Op::add,      kMax,  kMax,  6,    kInf},
-        {"-max-max", Op::subtract, -kMax, kMax,  6,    -kInf},
-        {"max/0.5",  Op::divide,   kMax,  0.5L,  6,    kInf},
+        {"max*2",    Op::multiply, largest,  2,     6,    infinity},
+        {"max+max",  Op::add,      largest,  largest,  6,    infinity},
+        {"-max-max", Op::subtract, -largest, largest,  6,    -infinity},
+        {"max/0.5",  Op::divide,   largest,  0.5L,  6,    infinity},
         // other invalid operations
-        {"inf-inf",  Op::subtract, kInf,  kInf,  5,    kNan},
-        {"inf+-inf", Op::add,      kInf,  -kInf, 5,    kNan},
-        {"0*inf",    Op::multiply, 0,     kInf,  5,    kNan},
+        {"inf-inf",  Op::subtract, infinity,  infinity,  5,    quiet_nan},
+        {"inf+-inf", Op::add,      infinity,  -infinity, 5,    quiet_nan},
+        {"0*inf",    Op::multiply, 0,     infinity,  5,    quiet_nan},
         // silent: inexact, underflow, denormal results
         {"1/3",      Op::divide,   1,     3,     0,    third},
-        {"min*min",  Op::multiply, kMin,  kMin,  0,    0},
-        {"min/3",    Op::divide,   kMin,  3,     0,    kMin / 3},
-        {"-min*min", Op::multiply, -kMin, kMin,  0,    -0.0L},
+        {"min*min",  Op::multiply, smallest_normal,  smallest_normal,  0,    0},
+        {"min/3",    Op::divide,   smallest_normal,  3,     0,    smallest_normal / 3},
+        {"-min*min", Op::multiply, -smallest_normal, smallest_normal,  0,    -0.0L},
         // values left by an earlier fault add nothing
-        {"inf*2",    Op::multiply, kInf,  2,     0,    kInf},
-        {"nan+1",    Op::add,      kNan,  1,     0,    kNan},
-        {"nan/0",    Op::divide,   kNan,  0,     0,    kNan},
+        {"inf*2",    Op::multiply, infinity,  2,     0,    infinity},
+        {"nan+1",    Op::add,      quiet_nan,  1,     0,    quiet_nan},
+        {"nan/0",    Op::divide,   quiet_nan,  0,     0,    quiet_nan},
         // clang-format on
     };
     for (const OperationCase& c : cases) {
@@ -243,12 +243,12 @@ TEST_F(Arithmetic, FirstFaultOfAStatementWins) {
     // One statement's operations in order, no check in between.
     Single s;
     (void)(Extended(1) / Extended(0));
-    (void)(raw(kMax) * 2);
+    (void)(raw(largest) * 2);
     s = Extended(1E20) * Extended(1E20);
     EXPECT_EQ(pending(), 11);
 
     clear();
-    (void)(raw(kMax) * 2);
+    (void)(raw(largest) * 2);
     (void)(Extended(1) / Extended(0));
     (void)console::square_root(-1);
     EXPECT_EQ(pending(), 6);
@@ -256,8 +256,8 @@ TEST_F(Arithmetic, FirstFaultOfAStatementWins) {
 
 TEST_F(Arithmetic, NegationIsExactAndSilent) {
     EXPECT_TRUE(same_value(to_x87(-Extended(0)), -0.0L));
-    EXPECT_TRUE(same_value(to_x87(-raw(kMax)), -kMax));
-    EXPECT_TRUE(std::isnan(to_x87(-raw(kNan))));
+    EXPECT_TRUE(same_value(to_x87(-raw(largest)), -largest));
+    EXPECT_TRUE(std::isnan(to_x87(-raw(quiet_nan))));
     EXPECT_EQ(pending(), 0);
 }
 
@@ -291,7 +291,7 @@ TEST_F(Arithmetic, HardwareSettingsChangeNothing) {
     EXPECT_EQ(to_x87(one + raw(two_to(-63)) - one), two_to(-63));
     EXPECT_EQ(to_x87(one + raw(3 * two_to(-65))), one_and_a_bit);
     // A division by zero is recorded, never trapped.
-    EXPECT_EQ(to_x87(one / Extended(0)), kInf);
+    EXPECT_EQ(to_x87(one / Extended(0)), infinity);
     EXPECT_EQ(pending(), 11);
 
     asm volatile("fldcw %0" : : "m"(original));
@@ -329,7 +329,7 @@ TEST_F(Arithmetic, StoreRoundsOnceToSingle) {
         {"just above a tie",    1 + two_to(-24) + two_to(-60),    1 + std::ldexp(1.0f, -23),  0},
         {"12.6",                static_cast<long double>(12.6),   12.6f,                      0},
         // values left by an earlier fault add nothing
-        {"inf",                 kInf,                             inf,                        0},
+        {"inf",                 infinity,                             inf,                        0},
         // clang-format on
     };
     for (const StoreCase& c : cases) {
@@ -344,7 +344,7 @@ TEST_F(Arithmetic, StoreRoundsOnceToSingle) {
 
 TEST_F(Arithmetic, NanStoreIsSilent) {
     Single s;
-    s = raw(kNan);
+    s = raw(quiet_nan);
     EXPECT_TRUE(std::isnan(s.stored()));
     EXPECT_EQ(pending(), 0);
 }
@@ -376,13 +376,13 @@ TEST_F(Arithmetic, ComparisonWithNanIsInvalid) {
     };
     for (const auto& [name, compare] : comparisons) {
         clear();
-        compare(raw(kNan), 1);
+        compare(raw(quiet_nan), 1);
         EXPECT_EQ(pending(), 5) << "NaN " << name << " 1";
         clear();
-        compare(1, raw(kNan));
+        compare(1, raw(quiet_nan));
         EXPECT_EQ(pending(), 5) << "1 " << name << " NaN";
         clear();
-        compare(raw(kInf), 1);
+        compare(raw(infinity), 1);
         EXPECT_EQ(pending(), 0) << "inf " << name << " 1";
     }
 }
@@ -405,9 +405,9 @@ TEST_F(Arithmetic, SquareRoot) {
         {"+0",       0,              0,               0},
         {"-0",       -0.0L,          -0.0L,           0},
         {"2^-16444", two_to(-16444), two_to(-8222),   0},
-        {"-1",       -1,             kNan,            5},
-        {"-min",     -kMin,          kNan,            5},
-        {"inf",      kInf,           kInf,            0},
+        {"-1",       -1,             quiet_nan,            5},
+        {"-min",     -smallest_normal,          quiet_nan,            5},
+        {"inf",      infinity,           infinity,            0},
         // clang-format on
     };
     for (const UnaryCase& c : cases) {
@@ -439,11 +439,11 @@ TEST_F(Arithmetic, Power) {
         {"5^0",        5,     0,          1,              0},
         {"0^0",        0,     0,          1,              0},
         {"(-2)^-0",    -2,    -0.0L,      1,              0},
-        {"nan^0",      kNan,  0,          1,              0},
+        {"nan^0",      quiet_nan,  0,          1,              0},
         {"0^2",        0,     2,          0,              0},
         {"(-0)^2",     -0.0L, 2,          -0.0L,          0},
         {"0^0.5",      0,     0.5L,       0,              0},
-        {"0^-1",       0,     -1,         kNan,           0},
+        {"0^-1",       0,     -1,         quiet_nan,           0},
         // whole exponents: binary exponentiation
         {"2.5^2",      2.5L,  2,          6.25L,          0},
         {"10^-8",      10,    -8,         reciprocal_1e8, 0},
@@ -451,16 +451,16 @@ TEST_F(Arithmetic, Power) {
         {"(-3)^3",     -3,    3,          -27,            0},
         {"2^-1",       2,     -1,         0.5L,           0},
         {"3^40",       3,     40,         three_to_40,    0},
-        {"2^65535",    2,     65535,      kInf,           6},
+        {"2^65535",    2,     65535,      infinity,           6},
         {"10^-5000",   10,    -5000,      0,              6},
         // other exponents: through the logarithm
         {"4^0.5",      4,     0.5L,       2,              0},
-        {"2^65536",    2,     65536,      kInf,           6},
+        {"2^65536",    2,     65536,      infinity,           6},
         {"0.5^70000",  0.5L,  70000,      0,              0},
         {"(-1)^65536", -1,    65536,      1,              0},
         {"(-1)^65537", -1,    65537,      -1,             0},
-        {"(-2)^0.5",   -2,    0.5L,       kNan,           5},
-        {"(-2)^2^64",  -2,    two_to(64), kNan,           5},
+        {"(-2)^0.5",   -2,    0.5L,       quiet_nan,           5},
+        {"(-2)^2^64",  -2,    two_to(64), quiet_nan,           5},
         // clang-format on
     };
     for (const PowerCase& c : cases) {

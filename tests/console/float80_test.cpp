@@ -42,8 +42,8 @@ std::string describe(Float80 v) {
     EXPECT_TRUE(f80::same_bits(actual, expected)) \
         << describe(actual) << " != " << describe(expected)
 
-constexpr Flags kAllFlags =
-    f80::kInvalid | f80::kDivisionByZero | f80::kOverflow | f80::kUnderflow | f80::kInexact;
+constexpr Flags all_flags = f80::flag_invalid | f80::flag_division_by_zero | f80::flag_overflow |
+                            f80::flag_underflow | f80::flag_inexact;
 
 // ---- Table cases: the bits and flags the x87 gives (taken from it with the
 // reference in float80_reference.h; FloatTable.TablesAreTheHardwareBits re-checks
@@ -59,7 +59,7 @@ struct BinaryCase {
 };
 
 // clang-format off
-constexpr BinaryCase kBinaryCases[] = {
+constexpr BinaryCase binary_cases[] = {
     {"halfway", '+', {0x3fff, 0x8000000000000000}, {0x3fbf, 0x8000000000000000}, {0x3fff, 0x8000000000000000}, 0x20},  // 1 + 2^-64: tie, stays 1 (even)
     {"halfway", '+', {0x3fff, 0x8000000000000001}, {0x3fbf, 0x8000000000000000}, {0x3fff, 0x8000000000000002}, 0x20},  // odd + half ulp: tie, rounds up to even
     {"halfway", '+', {0x3fff, 0x8000000000000001}, {0x3fbf, 0x8000000000000001}, {0x3fff, 0x8000000000000002}, 0x20},  // just above the tie
@@ -158,7 +158,7 @@ struct StoreCase {
 };
 
 // The store into a binary32 variable (FSTP m32).
-constexpr StoreCase kStoreCases[] = {
+constexpr StoreCase store_cases[] = {
     {{0x407e, 0xffffff0000000000}, 0x7f7fffff, 0x00},  // largest Single
     {{0x407e, 0xffffff8000000000}, 0x7f800000, 0x28},  // largest + half ulp: tie, odd: overflow
     {{0x407e, 0xffffff8000000000}, 0x7f800000, 0x28},  // largest + just under half ulp
@@ -194,7 +194,7 @@ struct PowerCase {
     std::uint16_t sign_exponent;
     std::uint64_t significand;
 };
-constexpr PowerCase kPow2Table[] = {
+constexpr PowerCase pow2_table[] = {
     {-80, 0x3ef5, 0x97c560ba6b091997},
     {-79, 0x3ef8, 0xbdb6b8e905cb6000},
     {-78, 0x3efb, 0xed246723473e3805},
@@ -396,7 +396,7 @@ Float80 apply(char operation, Float80 a, Float80 b, Flags& flags) {
 
 void check_kind(const std::string& kind) {
     int count = 0;
-    for (const BinaryCase& c : kBinaryCases) {
+    for (const BinaryCase& c : binary_cases) {
         if (kind != c.kind)
             continue;
         ++count;
@@ -433,7 +433,7 @@ TEST(Float80Table, NanInfinityAndZeroSigns) {
 }
 
 TEST(Float80Table, StoreIntoBinary32Edges) {
-    for (const StoreCase& c : kStoreCases) {
+    for (const StoreCase& c : store_cases) {
         SCOPED_TRACE(describe(value_of(c.value)));
         Flags flags = 0;
         EXPECT_EQ(f80::to_binary32_bits(value_of(c.value), flags), c.expected);
@@ -444,7 +444,7 @@ TEST(Float80Table, StoreIntoBinary32Edges) {
 #if FLOAT80_HARDWARE_REFERENCE
 TEST(Float80Table, TablesAreTheHardwareBits) {
     float80_reference::set_x87_control_word();
-    for (const BinaryCase& c : kBinaryCases) {
+    for (const BinaryCase& c : binary_cases) {
         using namespace float80_reference;
         const Float80 a = value_of(c.a), b = value_of(c.b);
         const Result h = c.operation == '+'   ? x87_add(a, b)
@@ -455,7 +455,7 @@ TEST(Float80Table, TablesAreTheHardwareBits) {
         EXPECT_SAME_BITS(h.value, value_of(c.expected));
         EXPECT_EQ(h.flags, c.flags);
     }
-    for (const StoreCase& c : kStoreCases) {
+    for (const StoreCase& c : store_cases) {
         const float80_reference::StoreResult h =
             float80_reference::x87_store_binary32(value_of(c.value));
         EXPECT_EQ(h.bits, c.expected);
@@ -594,7 +594,7 @@ TEST(Float80Conversion, Binary32AndBinary64Exactly) {
     Flags flags = 0;
     EXPECT_SAME_BITS(Float80::from_binary32_bits(0x7f800001u, flags),
                      Float80::from_bits(0x7fff, 0xc000010000000000u));
-    EXPECT_EQ(flags, f80::kInvalid);  // a signalling NaN is quieted
+    EXPECT_EQ(flags, f80::flag_invalid);  // a signalling NaN is quieted
     flags = 0;
     EXPECT_SAME_BITS(Float80::from_binary64_bits(0xfff8000000000123u, flags),
                      Float80::from_bits(0xffff, 0xc000000000091800u));
@@ -640,7 +640,7 @@ TEST(Float80Compare, ExactWithUnordered) {
     Flags flags = 0;
     EXPECT_EQ(f80::compare(Float80::indefinite(), Float80::indefinite(), flags),
               std::partial_ordering::unordered);
-    EXPECT_EQ(flags, f80::kInvalid);
+    EXPECT_EQ(flags, f80::flag_invalid);
     EXPECT_FALSE(Float80::indefinite() == Float80::indefinite());
     EXPECT_FALSE(Float80::indefinite() < one);
     EXPECT_FALSE(Float80::indefinite() >= one);
@@ -665,7 +665,7 @@ TEST(Float80Whole, FloorAsWholePart) {
     Flags flags = 0;
     EXPECT_SAME_BITS(f80::floor(Float80::from_bits(0x7fff, 0x8000000000000001u), flags),
                      Float80::from_bits(0x7fff, 0xc000000000000001u));
-    EXPECT_EQ(flags, f80::kInvalid);
+    EXPECT_EQ(flags, f80::flag_invalid);
     EXPECT_SAME_BITS(f80::nearbyint(Float80::from_double(2.5)), Float80::from_int(2));
     EXPECT_SAME_BITS(f80::nearbyint(Float80::from_double(3.5)), Float80::from_int(4));
     EXPECT_SAME_BITS(f80::nearbyint(Float80::from_double(-0.5)), negate(Float80()));
@@ -687,8 +687,8 @@ TEST(Float80Decomposition, ExponentWholeAndScaling) {
     EXPECT_EQ(f80::binary_exponent(Float80::from_int(-1000)), 9);
     EXPECT_EQ(f80::binary_exponent(Float80::from_bits(0, 1)), -16445);
     EXPECT_EQ(f80::binary_exponent(Float80::largest_finite()), 16383);
-    EXPECT_EQ(f80::binary_exponent(Float80()), f80::kExponentOfZero);
-    EXPECT_EQ(f80::binary_exponent(Float80::infinity()), f80::kExponentOfInfinity);
+    EXPECT_EQ(f80::binary_exponent(Float80()), f80::exponent_of_zero);
+    EXPECT_EQ(f80::binary_exponent(Float80::infinity()), f80::exponent_of_infinity);
     EXPECT_TRUE(f80::is_whole(Float80::from_int(-7)));
     EXPECT_TRUE(f80::is_whole(negate(Float80())));
     EXPECT_TRUE(f80::is_whole(Float80::largest_finite()));
@@ -701,11 +701,12 @@ TEST(Float80Decomposition, ExponentWholeAndScaling) {
     Flags flags = 0;
     EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(3), -16446, flags),
                      Float80::from_bits(0, 2));
-    EXPECT_EQ(flags, f80::kUnderflow | f80::kInexact);  // 1.5 x the smallest denormal: tie, to even
+    EXPECT_EQ(flags, f80::flag_underflow |
+                         f80::flag_inexact);  // 1.5 x the smallest denormal: tie, to even
     flags = 0;
     EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_int(1), 16384, flags),
                      Float80::infinity());
-    EXPECT_EQ(flags, f80::kOverflow | f80::kInexact);
+    EXPECT_EQ(flags, f80::flag_overflow | f80::flag_inexact);
     EXPECT_SAME_BITS(f80::scale_by_power_of_two(Float80::from_bits(0, 1), 16445),
                      Float80::from_int(1));
     EXPECT_SAME_BITS(
@@ -738,7 +739,7 @@ TEST(Float80Exp2, EveryEntryOfThePowerOfTwoTable) {
     const Float80 log2_of_10 =
         Float80::from_bits(0x4000, 0xd49a784bcd1b8afeu);  // 0x1.a934f0979a3715fcp+1
     int checked = 0;
-    for (const PowerCase& c : kPow2Table) {
+    for (const PowerCase& c : pow2_table) {
         const Float80 t = Float80::from_int(c.n) * log2_of_10;
         EXPECT_SAME_BITS(f80::exp2(t), Float80::from_bits(c.sign_exponent, c.significand))
             << "n = " << c.n;
@@ -755,7 +756,7 @@ struct KnownCase {
 
 // Correctly rounded values (from MPFR at 64 bits with the 80-bit exponent range)
 // where glibc's exp2l / log2l are one unit off.
-constexpr KnownCase kKnownCases[] = {
+constexpr KnownCase known_cases[] = {
     {'e',
      {0x400c, 0xa03b2b09a0e4f211},
      {0x680d, 0xdda20c7e2dcd969f}},  // glibc: 680d:dda20c7e2dcd96a0
@@ -783,7 +784,7 @@ constexpr KnownCase kKnownCases[] = {
 };
 
 TEST(Float80Exp2Log2, CorrectlyRoundedWhereGlibcIsNot) {
-    for (const KnownCase& c : kKnownCases) {
+    for (const KnownCase& c : known_cases) {
         const Float80 x = value_of(c.argument);
         const Float80 r = c.function == 'e' ? f80::exp2(x) : f80::log2(x);
         EXPECT_SAME_BITS(r, value_of(c.expected)) << c.function << " " << describe(x);
@@ -796,15 +797,15 @@ TEST(Float80Exp2Log2, ExactAndSpecialValues) {
         const Float80 two_to_n = f80::scale_by_power_of_two(Float80::from_int(1), n);
         EXPECT_SAME_BITS(f80::exp2(Float80::from_int(n), flags), two_to_n);
         EXPECT_SAME_BITS(f80::log2(two_to_n, flags), Float80::from_int(n));
-        ASSERT_EQ(flags & f80::kInexact, 0) << n;
+        ASSERT_EQ(flags & f80::flag_inexact, 0) << n;
     }
     Flags flags = 0;
     EXPECT_SAME_BITS(f80::exp2(Float80::from_int(-16446), flags),
                      Float80());  // the tie below the denormals
-    EXPECT_EQ(flags, f80::kUnderflow | f80::kInexact);
+    EXPECT_EQ(flags, f80::flag_underflow | f80::flag_inexact);
     flags = 0;
     EXPECT_SAME_BITS(f80::exp2(Float80::from_int(16384), flags), Float80::infinity());
-    EXPECT_EQ(flags, f80::kOverflow | f80::kInexact);
+    EXPECT_EQ(flags, f80::flag_overflow | f80::flag_inexact);
     EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-16445.5)),
                      Float80::from_bits(0, 1));                              // 0.707 x smallest
     EXPECT_SAME_BITS(f80::exp2(Float80::from_double(-16446.5)), Float80());  // 0.35 x smallest
@@ -826,10 +827,10 @@ TEST(Float80Exp2Log2, ExactAndSpecialValues) {
                      Float80::from_bits(0x3fff, 0xcae00d1cfdeb43d0u));
     flags = 0;
     EXPECT_SAME_BITS(f80::log2(negate(Float80()), flags), Float80::infinity(true));
-    EXPECT_EQ(flags, f80::kDivisionByZero);
+    EXPECT_EQ(flags, f80::flag_division_by_zero);
     flags = 0;
     EXPECT_SAME_BITS(f80::log2(Float80::from_int(-1), flags), Float80::indefinite());
-    EXPECT_EQ(flags, f80::kInvalid);
+    EXPECT_EQ(flags, f80::flag_invalid);
     EXPECT_SAME_BITS(f80::log2(Float80::infinity()), Float80::infinity());
     // Next to 1 the logarithm keeps its full relative precision: log2(1 + 2^-63)
     // = 2^-63 / ln 2 x (1 - 2^-64 ...), log2(1 - 2^-64) = -2^-64 / ln 2 x (1 + 2^-65 ...)
@@ -872,7 +873,7 @@ TEST(Float80Exp2Log2, TheLadderAgreesAtEveryPrecision) {
 
 #if FLOAT80_HARDWARE_REFERENCE
 
-constexpr int kPairs = 1000000;
+constexpr int pair_count = 1000000;
 
 struct Tally {
     long values = 0;
@@ -891,7 +892,7 @@ void differential_binary(int operation, std::uint64_t seed) {
     set_x87_control_word();
     Random random(seed);
     Tally tally;
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pair_count; ++i) {
         const Float80 a = hard_value(random);
         const Float80 b = related_value(random, a);
         Flags flags = 0;
@@ -922,7 +923,7 @@ void differential_binary(int operation, std::uint64_t seed) {
         if (!f80::same_bits(soft, hard.value) && tally.values++ < 5)
             ADD_FAILURE() << describe(a) << " op" << operation << " " << describe(b) << ": "
                           << describe(soft) << " != " << describe(hard.value);
-        tally.flags += (flags & kComparedFlags) != hard.flags;
+        tally.flags += (flags & compared_flags) != hard.flags;
         tally.faults += judged_fault(a, b, soft, operation == 3) !=
                         judged_fault(a, b, hard.value, operation == 3);
     }
@@ -950,21 +951,21 @@ TEST(Float80Differential, StoreIntoBinary32AndBinary64) {
     set_x87_control_word();
     Random random(16);
     Tally tally;
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pair_count; ++i) {
         const Float80 a = hard_value(random);
         Flags flags = 0;
         const std::uint32_t soft = f80::to_binary32_bits(a, flags);
         const StoreResult hard = x87_store_binary32(a);
         tally.values += soft != hard.bits;
-        tally.flags += (flags & kComparedFlags) != hard.flags;
+        tally.flags += (flags & compared_flags) != hard.flags;
         // the console's store fault: an infinity out of a finite value
         tally.faults += (soft == 0x7f800000u || soft == 0xff800000u) !=
-                        ((hard.flags & f80::kOverflow) || (!a.is_finite() && a.is_infinite()));
+                        ((hard.flags & f80::flag_overflow) || (!a.is_finite() && a.is_infinite()));
         flags = 0;
         const std::uint64_t soft64 = f80::to_binary64_bits(a, flags);
         const Store64Result hard64 = x87_store_binary64(a);
         tally.values += soft64 != hard64.bits;
-        tally.flags += (flags & kComparedFlags) != hard64.flags;
+        tally.flags += (flags & compared_flags) != hard64.flags;
     }
     report("store", tally);
 }
@@ -974,19 +975,19 @@ TEST(Float80Differential, LoadFromBinary32AndBinary64) {
     set_x87_control_word();
     Random random(17);
     Tally tally;
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pair_count; ++i) {
         const std::uint64_t bits = random.next();
         Flags flags = 0;
         const Float80 soft = Float80::from_binary64_bits(bits, flags);
         const Result hard = x87_load_binary64(bits);
         tally.values += !f80::same_bits(soft, hard.value);
-        tally.flags += (flags & kComparedFlags) != hard.flags;
+        tally.flags += (flags & compared_flags) != hard.flags;
         flags = 0;
         const std::uint32_t bits32 = static_cast<std::uint32_t>(bits >> 17);
         const Float80 soft32 = Float80::from_binary32_bits(bits32, flags);
         const Result hard32 = x87_load_binary32(bits32);
         tally.values += !f80::same_bits(soft32, hard32.value);
-        tally.flags += (flags & kComparedFlags) != hard32.flags;
+        tally.flags += (flags & compared_flags) != hard32.flags;
     }
     report("load", tally);
 }
@@ -996,7 +997,7 @@ TEST(Float80Differential, ComparisonFloorAndScaling) {
     set_x87_control_word();
     Random random(18);
     Tally tally;
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pair_count; ++i) {
         const Float80 a = hard_value(random);
         const Float80 b = random.below(4) == 0 ? a : related_value(random, a);
         tally.values += f80::compare(a, b) != x87_compare(a, b);

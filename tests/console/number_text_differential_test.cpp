@@ -22,7 +22,7 @@ using float80_reference::Random;
 using float80_reference::to_hardware;
 using x87_reference::PowersBeyondTable;
 
-constexpr int kCases = 1000000;
+constexpr int cases = 1000000;
 
 // Inside the correctly rounded table of powers (decimal exponents about -85..95)
 // the reference is exactly the console's former computation; beyond it, exp2l is
@@ -36,7 +36,7 @@ bool powers_come_from_table(Float80 v) {
 TEST(NumberTextDifferential, FreeFormatAndPicturesMatchTheX87) {
     Random random(0x7e47);
     int beyond_table_differences = 0;
-    for (int i = 0; i < kCases; ++i) {
+    for (int i = 0; i < cases; ++i) {
         const Float80 v = number_text_cases::random_value(random);
         const std::string picture = number_text_cases::random_picture(random);
         const Extended e = Extended::from_float80(v);
@@ -56,12 +56,12 @@ TEST(NumberTextDifferential, FreeFormatAndPicturesMatchTheX87) {
         }
     }
     std::printf("free format beyond the table of powers: %d of %d differ from exp2l's digits\n",
-                beyond_table_differences, kCases);
+                beyond_table_differences, cases);
 }
 
 TEST(NumberTextDifferential, NumberFieldMatchesTheX87) {
     Random random(0xf1e1d);
-    for (int i = 0; i < kCases; ++i) {
+    for (int i = 0; i < cases; ++i) {
         const std::string line = number_text_cases::random_field_text(random);
         std::size_t position = 0, reference_position = 0;
         const Float80 value = console::read_number_field(line, position).value();

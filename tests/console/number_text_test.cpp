@@ -269,13 +269,13 @@ TEST(Picture, ExponentTextsAndZero) {
 
 // The table holds 2^t correctly rounded for t = n x log2 10 (long double product).
 TEST(PowerOfTwoTable, HoldsTheGeneratedValues) {
-    const auto entry = [](int n) { return kPow2Table[n - kPow2TableFirst]; };
+    const auto entry = [](int n) { return pow2_table[n - pow2_table_first]; };
     EXPECT_EQ(entry(-45), 0x1.6d601ad376ab916ep-150L);
     EXPECT_EQ(entry(-1), 0x1.999999999999999ap-4L);
     EXPECT_EQ(entry(21), 0x1.b1ae4d6e2ef50012p+69L);
     EXPECT_EQ(entry(60), 0x1.3e9e4e4c2f344434p+199L);
-    EXPECT_LE(kPow2TableFirst, -60);
-    EXPECT_GE(kPow2TableLast, 80);
+    EXPECT_LE(pow2_table_first, -60);
+    EXPECT_GE(pow2_table_last, 80);
 }
 
 // Why the table exists: this glibc's exp2l is one unit off for some n. Every other entry equals
@@ -283,10 +283,10 @@ TEST(PowerOfTwoTable, HoldsTheGeneratedValues) {
 TEST(PowerOfTwoTable, DiffersFromExp2lOnlyWhereExp2lIsWrong) {
     const int wrong_in_exp2l[] = {-78, -74, -70, -45, -29, -1, 8,  9,  15,
                                   21,  36,  45,  54,  70,  76, 83, 92, 98};
-    for (int n = kPow2TableFirst; n <= kPow2TableLast; ++n) {
+    for (int n = pow2_table_first; n <= pow2_table_last; ++n) {
         const long double t = static_cast<long double>(n) * 0x1.a934f0979a3715fcp+1L;
         const long double from_exp2l = std::exp2l(t);
-        const long double from_table = kPow2Table[n - kPow2TableFirst];
+        const long double from_table = pow2_table[n - pow2_table_first];
         const bool known_wrong = std::find(std::begin(wrong_in_exp2l), std::end(wrong_in_exp2l),
                                            n) != std::end(wrong_in_exp2l);
         if (known_wrong) {

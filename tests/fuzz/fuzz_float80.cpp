@@ -50,7 +50,7 @@ struct Machine {
 };
 
 void check_flags(Flags soft, Flags hard) {
-    if ((soft & kComparedFlags) != hard)
+    if ((soft & compared_flags) != hard)
         fail();
 }
 

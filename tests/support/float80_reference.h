@@ -24,7 +24,7 @@ using console::f80::Float80;
 
 // The flags the comparison looks at: invalid, division by zero, overflow,
 // underflow and inexact (not the denormal-operand bit, which Float80 never sets).
-inline constexpr Flags kComparedFlags = 0x3d;
+inline constexpr Flags compared_flags = 0x3d;
 
 // ---- Operand generators (any processor) ----------------------------------------------------
 
@@ -220,7 +220,7 @@ struct Result {
             : "=m"(r), "=a"(status)                                             \
             : "m"(x), "m"(y)                                                    \
             : "st", "st(1)", "memory");                                         \
-        return {from_hardware(r), static_cast<Flags>(status & kComparedFlags)}; \
+        return {from_hardware(r), static_cast<Flags>(status & compared_flags)}; \
     }
 FLOAT80_X87_BINARY(x87_add, "fadd")
 FLOAT80_X87_BINARY(x87_subtract, "fsub")
@@ -235,7 +235,7 @@ inline Result x87_sqrt(Float80 a) {
                  : "=m"(r), "=a"(status)
                  : "m"(x)
                  : "st", "memory");
-    return {from_hardware(r), static_cast<Flags>(status & kComparedFlags)};
+    return {from_hardware(r), static_cast<Flags>(status & compared_flags)};
 }
 
 struct StoreResult {
@@ -254,7 +254,7 @@ inline StoreResult x87_store_binary32(Float80 a) {
                  : "st", "memory");
     std::uint32_t bits;
     std::memcpy(&bits, &f, 4);
-    return {bits, static_cast<Flags>(status & kComparedFlags)};
+    return {bits, static_cast<Flags>(status & compared_flags)};
 }
 
 struct Store64Result {
@@ -272,7 +272,7 @@ inline Store64Result x87_store_binary64(Float80 a) {
                  : "st", "memory");
     std::uint64_t bits;
     std::memcpy(&bits, &d, 8);
-    return {bits, static_cast<Flags>(status & kComparedFlags)};
+    return {bits, static_cast<Flags>(status & compared_flags)};
 }
 
 // FLD m32 / FLD m64: the exact widening (a signalling NaN raises invalid).
@@ -285,7 +285,7 @@ inline Result x87_load_binary32(std::uint32_t bits) {
                  : "=m"(r), "=a"(status)
                  : "m"(f)
                  : "st", "memory");
-    return {from_hardware(r), static_cast<Flags>(status & kComparedFlags)};
+    return {from_hardware(r), static_cast<Flags>(status & compared_flags)};
 }
 
 inline Result x87_load_binary64(std::uint64_t bits) {
@@ -297,7 +297,7 @@ inline Result x87_load_binary64(std::uint64_t bits) {
                  : "=m"(r), "=a"(status)
                  : "m"(d)
                  : "st", "memory");
-    return {from_hardware(r), static_cast<Flags>(status & kComparedFlags)};
+    return {from_hardware(r), static_cast<Flags>(status & compared_flags)};
 }
 
 // FCOMI's answer as std::partial_ordering (the console compares with C++ operators,

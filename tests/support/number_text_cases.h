@@ -24,7 +24,7 @@ inline Float80 near_decimal(Random& random, int exponent_spread) {
     const std::uint64_t moved = v.significand() + random.below(7) - 3;
     const std::uint16_t sign = random.below(2) ? 0x8000 : 0;
     return Float80::from_bits(static_cast<std::uint16_t>(v.sign_exponent() | sign),
-                              moved | Float80::kIntegerBit);
+                              moved | Float80::integer_bit);
 }
 
 // A value as the programs meet them (a Single widened, a whole number, a value near
@@ -43,10 +43,10 @@ inline Float80 random_value(Random& random) {
         case 4:
             return float80_reference::hard_value(random);
         default: {
-            const int exponent = Float80::kBias + static_cast<int>(random.below(401)) - 200;
+            const int exponent = Float80::exponent_bias + static_cast<int>(random.below(401)) - 200;
             return Float80::from_bits(
                 static_cast<std::uint16_t>((random.below(2) ? 0x8000 : 0) | exponent),
-                random.next() | Float80::kIntegerBit);
+                random.next() | Float80::integer_bit);
         }
     }
 }

@@ -21,14 +21,14 @@ using float80_reference::to_hardware;
 #include "pow2_table.inc"
 
 // The long double nearest log2(10) and log10(2).
-constexpr long double kLog2Of10 = 0x1.a934f0979a3715fcp+1L;
-constexpr long double kLog10Of2 = 0x1.34413509f79fef32p-2L;
+constexpr long double log2_of10 = 0x1.a934f0979a3715fcp+1L;
+constexpr long double log10_of2 = 0x1.34413509f79fef32p-2L;
 
-constexpr int kSignificantDigits = 16;
-constexpr long double kLowestScaled = 1e15L;   // 10^15, exact
-constexpr long double kHighestScaled = 1e16L;  // 10^16, exact
+constexpr int significant_digit_count = 16;
+constexpr long double lowest_scaled = 1e15L;   // 10^15, exact
+constexpr long double highest_scaled = 1e16L;  // 10^16, exact
 // Exponents below this one are shown as zero by a picture.
-constexpr int kSmallestPictureExponent = -36;
+constexpr int smallest_picture_exponent = -36;
 
 // Keeps the conversion from disturbing the program's floating-point state: flags
 // raised while scaling must not look like faults of the program's statement, and
@@ -55,11 +55,11 @@ struct DecimalForm {
 };
 
 // The binary64 powers 10^0..10^18, all exact.
-constexpr long double kExactPowersOfTen[] = {
+constexpr long double exact_powers_of_ten[] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18,
 };
-constexpr int kLastExactPower = 18;
+constexpr int last_exact_power = 18;
 
 // The powers beyond the table: exp2l as the console had it, or the correctly
 // rounded one (the software exp2, itself checked against MPFR).
@@ -69,10 +69,10 @@ thread_local PowersBeyondTable powers_beyond_table = PowersBeyondTable::exp2l;
 // power correctly rounded: from the generated table where it has the entry, since
 // exp2l is off by one unit for some n; beyond it as chosen.
 long double power_of_two_for_ten(int n) {
-    if (n >= kPow2TableFirst && n <= kPow2TableLast) {
-        return kPow2Table[n - kPow2TableFirst];
+    if (n >= pow2_table_first && n <= pow2_table_last) {
+        return pow2_table[n - pow2_table_first];
     }
-    const long double t = static_cast<long double>(n) * kLog2Of10;
+    const long double t = static_cast<long double>(n) * log2_of10;
     if (powers_beyond_table == PowersBeyondTable::correctly_rounded)
         return to_hardware(console::f80::exp2(from_hardware(t)));
     return std::exp2l(t);
@@ -80,8 +80,8 @@ long double power_of_two_for_ten(int n) {
 
 // The scale factor 10^n: exact up to 10^18, the base-2 power otherwise.
 long double power_of_ten(int n) {
-    if (n >= 0 && n <= kLastExactPower) {
-        return kExactPowersOfTen[n];
+    if (n >= 0 && n <= last_exact_power) {
+        return exact_powers_of_ten[n];
     }
     return power_of_two_for_ten(n);
 }
@@ -90,9 +90,9 @@ long double power_of_ten(int n) {
 // near 1e-4950) needs a factor beyond the long double range; two products keep
 // it finite there.
 long double scale_by_power_of_ten(long double a, int n) {
-    constexpr int kLargestSafeShift = 4900;
-    if (n > kLargestSafeShift) {
-        return scale_by_power_of_ten(a * power_of_ten(n - kLargestSafeShift), kLargestSafeShift);
+    constexpr int largest_safe_shift = 4900;
+    if (n > largest_safe_shift) {
+        return scale_by_power_of_ten(a * power_of_ten(n - largest_safe_shift), largest_safe_shift);
     }
     return a * power_of_ten(n);
 }
@@ -103,7 +103,7 @@ long double scale_by_power_of_ten(long double a, int n) {
 // half (at least 7e-6), so the rounding always gives the mathematically right k.
 int decimal_exponent_estimate(long double a) {
     const int e2 = std::ilogbl(a);
-    return static_cast<int>(std::lroundl(static_cast<long double>(e2) * kLog10Of2));
+    return static_cast<int>(std::lroundl(static_cast<long double>(e2) * log10_of2));
 }
 
 std::string whole_digits(long double whole) {
@@ -125,13 +125,13 @@ DecimalForm decimal_form(long double v) {
         form.digits = whole_digits(a);
         return form;
     }
-    const int n = (kSignificantDigits - 1) - k;
+    const int n = (significant_digit_count - 1) - k;
     long double y = scale_by_power_of_ten(a, n);
     form.exponent = -n;
-    if (y > kHighestScaled) {
+    if (y > highest_scaled) {
         y = y / 10;
         form.exponent += 1;
-    } else if (y < kLowestScaled) {
+    } else if (y < lowest_scaled) {
         y = y * 10;
         form.exponent -= 1;
     }
@@ -177,13 +177,13 @@ std::string unsigned_number_text(const DecimalForm& form) {
         return digits;
     }
     if (form.exponent > 0) {
-        if (length + form.exponent > kSignificantDigits) {
+        if (length + form.exponent > significant_digit_count) {
             return exponent_form(form);
         }
         return digits + std::string(form.exponent, '0');
     }
     const int fraction_length = -form.exponent;
-    if (fraction_length > kSignificantDigits) {
+    if (fraction_length > significant_digit_count) {
         return exponent_form(form);
     }
     if (length > fraction_length) {
@@ -536,7 +536,7 @@ std::string format_using(std::string_view picture_text, long double value,
     const Picture picture = read_picture(picture_text);
     DigitBuffer buffer;
     const int exponent = read_free_format(text, buffer);
-    if (exponent < kSmallestPictureExponent) {
+    if (exponent < smallest_picture_exponent) {
         set_to_zero(buffer);
     } else if (exponent != 0) {
         move_point(buffer, exponent);

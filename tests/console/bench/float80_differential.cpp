@@ -47,20 +47,20 @@ struct Counts {
 using namespace float80_reference;
 
 enum Operation {
-    kAdd,
-    kSubtract,
-    kMultiply,
-    kDivide,
-    kSqrt,
-    kStore,
-    kCompare,
-    kFloor,
-    kPower,
-    kCount
+    op_add,
+    op_subtract,
+    op_multiply,
+    op_divide,
+    op_sqrt,
+    op_store,
+    op_compare,
+    op_floor,
+    op_power,
+    operation_count
 };
-const char* const kNames[kCount] = {"add",        "subtract",           "multiply",
-                                    "divide",     "square root",        "store binary32",
-                                    "comparison", "floor (whole_part)", "power (whole y)"};
+const char* const names[operation_count] = {"add",        "subtract",           "multiply",
+                                            "divide",     "square root",        "store binary32",
+                                            "comparison", "floor (whole_part)", "power (whole y)"};
 
 // Binary exponentiation as the console's power does for whole |y| < 65536.
 template <class Multiply, class Divide>
@@ -93,27 +93,27 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
         const Float80 b = related_value(random, a);
         Flags flags = 0;
         switch (operation) {
-            case kAdd:
-            case kSubtract:
-            case kMultiply:
-            case kDivide:
-            case kSqrt: {
+            case op_add:
+            case op_subtract:
+            case op_multiply:
+            case op_divide:
+            case op_sqrt: {
                 Float80 soft;
                 Result hard;
                 switch (operation) {
-                    case kAdd:
+                    case op_add:
                         soft = f80::add(a, b, flags);
                         hard = x87_add(a, b);
                         break;
-                    case kSubtract:
+                    case op_subtract:
                         soft = f80::subtract(a, b, flags);
                         hard = x87_subtract(a, b);
                         break;
-                    case kMultiply:
+                    case op_multiply:
                         soft = f80::multiply(a, b, flags);
                         hard = x87_multiply(a, b);
                         break;
-                    case kDivide:
+                    case op_divide:
                         soft = f80::divide(a, b, flags);
                         hard = x87_divide(a, b);
                         break;
@@ -122,23 +122,23 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
                         hard = x87_sqrt(a);
                         break;
                 }
-                const Float80 second = operation == kSqrt ? Float80() : b;
-                tally(!f80::same_bits(soft, hard.value), (flags & kComparedFlags) != hard.flags,
-                      judged_fault(a, second, soft, operation == kDivide),
-                      judged_fault(a, second, hard.value, operation == kDivide));
+                const Float80 second = operation == op_sqrt ? Float80() : b;
+                tally(!f80::same_bits(soft, hard.value), (flags & compared_flags) != hard.flags,
+                      judged_fault(a, second, soft, operation == op_divide),
+                      judged_fault(a, second, hard.value, operation == op_divide));
                 break;
             }
-            case kStore: {
+            case op_store: {
                 const std::uint32_t soft = f80::to_binary32_bits(a, flags);
                 const StoreResult hard = x87_store_binary32(a);
                 auto fault = [&a](std::uint32_t bits) {  // an infinity out of a finite value
                     return ((bits & 0x7fffffffu) == 0x7f800000u && a.is_finite()) ? 6 : 0;
                 };
-                tally(soft != hard.bits, (flags & kComparedFlags) != hard.flags, fault(soft),
+                tally(soft != hard.bits, (flags & compared_flags) != hard.flags, fault(soft),
                       fault(hard.bits));
                 break;
             }
-            case kCompare: {
+            case op_compare: {
                 const Float80 other = random.below(4) == 0 ? a : b;
                 const std::partial_ordering soft = f80::compare(a, other, flags);
                 const std::partial_ordering hard = x87_compare(a, other);
@@ -146,10 +146,10 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
                     (a.is_nan() || other.is_nan() || !a.is_supported() || !other.is_supported())
                         ? 5
                         : 0;
-                tally(soft != hard, false, (flags & f80::kInvalid) ? 5 : 0, hard_fault);
+                tally(soft != hard, false, (flags & f80::flag_invalid) ? 5 : 0, hard_fault);
                 break;
             }
-            case kFloor: {
+            case op_floor: {
                 const Float80 soft = f80::floor(a, flags);
                 const Float80 hard = x87_floor(a);
                 tally(!f80::same_bits(soft, hard), false, 0, 0);
@@ -185,7 +185,7 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
                         return r.value;
                     },
                     hard_flags);
-                tally(!f80::same_bits(soft, hard), (soft_flags & kComparedFlags) != hard_flags, 0,
+                tally(!f80::same_bits(soft, hard), (soft_flags & compared_flags) != hard_flags, 0,
                       0);
                 break;
             }
@@ -431,7 +431,7 @@ int main(int argc, char** argv) {
                 pairs, threads);
     std::printf("%-20s %14s %10s %10s %10s %12s %8s\n", "operation", "compared", "values", "flags",
                 "faults", "with fault", "seconds");
-    for (int operation = 0; operation < kCount; ++operation) {
+    for (int operation = 0; operation < operation_count; ++operation) {
         std::vector<Counts> parts(threads);
         std::vector<std::thread> workers;
         const auto start = std::chrono::steady_clock::now();
@@ -449,8 +449,8 @@ int main(int argc, char** argv) {
         for (const Counts& p : parts) total.add(p);
         std::printf("%-20s %14" PRIu64 " %10" PRIu64 " %10" PRIu64 " %10" PRIu64 " %12" PRIu64
                     " %8.1f\n",
-                    kNames[operation], total.compared, total.value_mismatches,
-                    total.flag_mismatches, total.fault_mismatches, total.faults, elapsed.count());
+                    names[operation], total.compared, total.value_mismatches, total.flag_mismatches,
+                    total.fault_mismatches, total.faults, elapsed.count());
         std::fflush(stdout);
         all_equal = all_equal && total.value_mismatches == 0 && total.flag_mismatches == 0 &&
                     total.fault_mismatches == 0;

@@ -17,12 +17,12 @@ namespace {
 using console::Extended;
 
 // The layouts the programs print with.
-const char* const kPictures[] = {"#.##",   "##.#",    "##.##",    "###.#",    "##.###",
-                                 "####.#", "####.##", "####.###", "#####.##", "######.#"};
+const char* const pictures[] = {"#.##",   "##.#",    "##.##",    "###.#",    "##.###",
+                                "####.#", "####.##", "####.###", "#####.##", "######.#"};
 
-constexpr int kSignificantDigits = 16;
+constexpr int significant_digit_count = 16;
 // Whole values below 10^16 are written with their exact digits.
-constexpr float kLargestExactWhole = 1e16f;
+constexpr float largest_exact_whole = 1e16f;
 
 float single_of(std::uint32_t bits) {
     return std::bit_cast<float>(bits);
@@ -129,7 +129,7 @@ std::optional<std::string> check_nonzero_layout(const FreeFormat& parts, float v
                " with the first digit at 10^" + std::to_string(lead);
     if (parts.has_exponent && parts.integer_digits.size() != 1)
         return std::string("exponent form without exactly one digit before the point");
-    if (significant_digits(parts).size() > kSignificantDigits)
+    if (significant_digits(parts).size() > significant_digit_count)
         return std::string("more than 16 significant digits");
     return std::nullopt;
 }
@@ -144,7 +144,7 @@ struct ScaledDigits {
 ScaledDigits scaled_digits_of(const FreeFormat& parts) {
     std::string digits = significant_digits(parts);
     int last = leading_exponent(parts) - static_cast<int>(digits.size()) + 1;
-    while (digits.size() < kSignificantDigits) {
+    while (digits.size() < significant_digit_count) {
         digits += '0';
         --last;
     }
@@ -156,12 +156,12 @@ ScaledDigits correctly_rounded_digits(float value) {
     char text[40];  // d.ddddddddddddddde+XX
     const std::to_chars_result end =
         std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
-                      std::chars_format::scientific, kSignificantDigits - 1);
+                      std::chars_format::scientific, significant_digit_count - 1);
     *end.ptr = '\0';
     std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
-    for (int i = 2; i < kSignificantDigits + 1; ++i) digits = digits * 10 + (text[i] - '0');
-    const int lead = std::atoi(text + kSignificantDigits + 2);
-    return {digits, lead - (kSignificantDigits - 1)};
+    for (int i = 2; i < significant_digit_count + 1; ++i) digits = digits * 10 + (text[i] - '0');
+    const int lead = std::atoi(text + significant_digit_count + 2);
+    return {digits, lead - (significant_digit_count - 1)};
 }
 
 std::uint64_t times_power_of_ten(std::uint64_t value, int power) {
@@ -307,7 +307,7 @@ std::optional<std::string> digits_problem(const FreeFormat& parts, std::string_v
                                           float value) {
     if (value == 0)
         return std::nullopt;  // " 0 " is the layout's to check
-    if (is_whole(value) && std::fabs(value) < kLargestExactWhole) {
+    if (is_whole(value) && std::fabs(value) < largest_exact_whole) {
         const std::string exact = whole_digits(value);
         if (parts.has_point || parts.has_exponent || parts.integer_digits != exact)
             return quoted(text) + ": a whole value not written as " + exact;
@@ -370,7 +370,7 @@ std::optional<std::string> check_picture_fields(std::uint32_t bits) {
         return std::nullopt;  // the programs never lay out such a value
     const float whole = console::f80::to_float(console::whole_part(widened(value)).value());
     for (float shown : {value, whole}) {
-        for (const char* picture : kPictures) {
+        for (const char* picture : pictures) {
             if (std::optional<std::string> problem = check_picture_field(picture, shown))
                 return problem;
         }

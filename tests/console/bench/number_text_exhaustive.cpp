@@ -31,7 +31,7 @@ struct Options {
 
 // Zeros, denormals, the normal range's ends, infinities, NaNs, and values whose
 // text is near a change of form.
-const std::vector<std::uint32_t> kEdgePatterns = {
+const std::vector<std::uint32_t> edge_patterns = {
     0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x007FFFFF, 0x00800000, 0x7F7FFFFF,
     0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00000, 0x7F800001, 0x3F800000,
     0xBF800000, 0x3DCCCCCD, 0x3DCCCCCC, 0x4149999A, 0x3D800000, 0x3727C5AC, 0x5A0E1BCA,
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
     std::uint64_t failed = 0;
     const SweepResult edges =
-        pattern_sweep::check_patterns(number_text_checks::check_free_format, kEdgePatterns);
+        pattern_sweep::check_patterns(number_text_checks::check_free_format, edge_patterns);
     pattern_sweep::print_result("free format, edge patterns", edges);
     failed += edges.failed;
 

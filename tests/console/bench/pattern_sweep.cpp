@@ -6,19 +6,18 @@
 #include <cstdio>
 #include <thread>
 
-
 namespace pattern_sweep {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t kAllPatterns = std::uint64_t{1} << 32;
+constexpr std::uint64_t all_patterns = std::uint64_t{1} << 32;
 // Blocks small enough to share the work evenly, large enough to keep the
 // counter cold.
-constexpr std::uint64_t kLargestBlock = std::uint64_t{1} << 16;
-constexpr std::uint64_t kBlocksPerThread = 64;
-constexpr auto kProgressInterval = std::chrono::seconds(30);
+constexpr std::uint64_t largest_block = std::uint64_t{1} << 16;
+constexpr std::uint64_t blocks_per_thread = 64;
+constexpr auto progress_interval = std::chrono::seconds(30);
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -50,7 +49,7 @@ class WorkQueue {
     WorkQueue(std::uint64_t count, unsigned threads)
         : count_(count),
           block_(
-              std::clamp<std::uint64_t>(count / (threads * kBlocksPerThread), 1, kLargestBlock)) {}
+              std::clamp<std::uint64_t>(count / (threads * blocks_per_thread), 1, largest_block)) {}
     bool take(std::uint64_t& first, std::uint64_t& last) {
         first = next_.fetch_add(block_);
         if (first >= count_)
@@ -91,12 +90,12 @@ void report_progress(std::uint64_t done, std::uint64_t count, Clock::time_point 
 // Waits for the workers, reporting now and then if asked.
 void wait_for(std::vector<std::thread>& workers, const WorkQueue& queue, std::uint64_t count,
               bool progress, Clock::time_point start) {
-    auto next_report = Clock::now() + kProgressInterval;
+    auto next_report = Clock::now() + progress_interval;
     while (progress && queue.done() < count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (Clock::now() >= next_report) {
             report_progress(queue.done(), count, start);
-            next_report += kProgressInterval;
+            next_report += progress_interval;
         }
     }
     for (std::thread& worker : workers) worker.join();
@@ -125,7 +124,7 @@ SweepResult sweep_patterns(const PatternCheck& check, const SweepOptions& option
     used.stride = stride;
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t count = (kAllPatterns + stride - 1) / stride;
+    const std::uint64_t count = (all_patterns + stride - 1) / stride;
 
     const Clock::time_point start = Clock::now();
     WorkQueue queue(count, threads);
