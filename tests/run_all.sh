@@ -38,10 +38,12 @@ run_arm_suites() {
     cmake --workflow --preset armhf
 }
 
-# The native suite's terminal emulator (libvterm, found with pkg-config), the
-# terminal without background-colour erase it runs a program in (GNU screen), and
-# localedef's sources, for the test that makes a KOI8-R locale of its own.
-install_missing_packages pkg-config libvterm-dev screen locales
+# The terminal-description library the console links (libtinfo, with its
+# headers), the native suite's terminal emulator (libvterm, found with
+# pkg-config), the terminal without background-colour erase it runs a program in
+# (GNU screen), and localedef's sources, for the test that makes a KOI8-R locale
+# of its own.
+install_missing_packages libncurses-dev pkg-config libvterm-dev screen locales
 
 cmake --workflow --preset ci
 cmake --workflow --preset sanitize
