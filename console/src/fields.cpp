@@ -67,7 +67,7 @@ int base_of_letter(char c) {
 
 // A whole number in base 16, 8 or 2; `position` stands on the "&". Its 16 bits
 // are read as signed; nothing when it has no digit or passes 65535.
-std::optional<Float80> read_based_whole(std::string_view line, std::size_t& position) {
+std::optional<FieldNumber> read_based_whole(std::string_view line, std::size_t& position) {
     ++position;
     int base = 8;
     if (position < line.size() && base_of_letter(line[position]) != 0) {
@@ -90,8 +90,8 @@ std::optional<Float80> read_based_whole(std::string_view line, std::size_t& posi
     }
     if (!any_digit || too_large)
         return std::nullopt;
-    auto bits = static_cast<std::int32_t>(value);
-    return Float80::from_int(bits >= 32768 ? bits - 65536 : bits);
+    const bool negative = value >= 32768;
+    return FieldNumber{negative, negative ? 65536 - value : value, 0};
 }
 
 // A run of decimal digits gathered into the mantissa.
@@ -151,7 +151,7 @@ Float80 scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
 }
 
 // A decimal number: sign, digits, point, digits, exponent. Nothing when invalid.
-std::optional<Float80> read_decimal(std::string_view line, std::size_t& position) {
+std::optional<FieldNumber> read_decimal(std::string_view line, std::size_t& position) {
     bool negative = at(line, position, '-');
     if (negative || at(line, position, '+'))
         ++position;
@@ -183,20 +183,27 @@ std::optional<Float80> read_decimal(std::string_view line, std::size_t& position
         effective_exponent > max_effective_exponent) {
         return std::nullopt;
     }
-    const Float80 value = scale_by_power_of_ten(mantissa, effective_exponent);
-    return negative ? f80::negate(value) : value;
+    return FieldNumber{negative, mantissa, effective_exponent};
 }
 
 }  // namespace
 
-Extended read_number_field(std::string_view line, std::size_t& position) {
+std::optional<FieldNumber> parse_number_field(std::string_view line, std::size_t& position) {
     if (position > line.size())
         position = line.size();
     skip_blanks(line, position);
-    std::optional<Float80> value =
+    std::optional<FieldNumber> number =
         at(line, position, '&') ? read_based_whole(line, position) : read_decimal(line, position);
     pass_field_end(line, position);
-    return Extended::from_float80(value.value_or(Float80()));
+    return number;
+}
+
+Extended read_number_field(std::string_view line, std::size_t& position) {
+    const std::optional<FieldNumber> number = parse_number_field(line, position);
+    if (!number)
+        return Extended(0);
+    const Float80 value = scale_by_power_of_ten(number->mantissa, number->exponent);
+    return Extended::from_float80(number->negative ? f80::negate(value) : value);
 }
 
 std::string read_text_field(std::string_view line, std::size_t& position) {

@@ -1,5 +1,7 @@
 // The console's number text and number field as they were computed on the x87
-// long double, kept as the reference the software Extended is compared with.
+// long double, kept as the reference the software Extended is compared with. The
+// layout of the text and the reading of the field's characters are the console's
+// own: only the arithmetic that finds the digits and the value is the x87's.
 #include "x87_number_text.h"
 
 #if FLOAT80_HARDWARE_REFERENCE
@@ -11,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "fields.h"
+#include "number_layout.h"
 
 namespace x87_reference {
 namespace {
@@ -27,8 +32,7 @@ constexpr long double log10_of2 = 0x1.34413509f79fef32p-2L;
 constexpr int significant_digit_count = 16;
 constexpr long double lowest_scaled = 1e15L;   // 10^15, exact
 constexpr long double highest_scaled = 1e16L;  // 10^16, exact
-// Exponents below this one are shown as zero by a picture.
-constexpr int smallest_picture_exponent = -36;
+constexpr int max_exact_power = 18;            // 10^18 is exact in the long double
 
 // Keeps the conversion from disturbing the program's floating-point state: flags
 // raised while scaling must not look like faults of the program's statement, and
@@ -45,13 +49,6 @@ class QuietFloatingPoint {
 
   private:
     std::fenv_t saved_;
-};
-
-// |v| = digits x 10^exponent; digits has no leading zeros ("0" for zero).
-struct DecimalForm {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
 };
 
 // The binary64 powers 10^0..10^18, all exact.
@@ -112,8 +109,8 @@ std::string whole_digits(long double whole) {
 
 // Decimal form of a finite v: 16 significant digits (17 when the rounding reaches
 // 10^16), or the exact digits of a whole value below 2^52.
-DecimalForm decimal_form(long double v) {
-    DecimalForm form;
+console::DecimalForm decimal_form(long double v) {
+    console::DecimalForm form;
     if (v == 0) {
         form.digits = "0";
         return form;
@@ -139,66 +136,6 @@ DecimalForm decimal_form(long double v) {
     return form;
 }
 
-// Drops the zeros that end the digits after a ".", and the "." when none is left.
-std::string without_trailing_fraction_zeros(std::string number) {
-    if (number.find('.') == std::string::npos) {
-        return number;
-    }
-    const std::size_t last = number.find_last_not_of('0');
-    number.erase(last + 1);
-    if (number.back() == '.') {
-        number.pop_back();
-    }
-    return number;
-}
-
-// The exponent with its sign and at least three digits (E+016, E-006).
-std::string exponent_suffix(int exponent) {
-    char text[16];
-    std::snprintf(text, sizeof text, "E%c%03d", exponent < 0 ? '-' : '+',
-                  exponent < 0 ? -exponent : exponent);
-    return text;
-}
-
-std::string exponent_form(const DecimalForm& form) {
-    const int length = static_cast<int>(form.digits.size());
-    std::string mantissa = form.digits.substr(0, 1);
-    if (length > 1) {
-        mantissa += "." + form.digits.substr(1);
-    }
-    return without_trailing_fraction_zeros(mantissa) + exponent_suffix(length - 1 + form.exponent);
-}
-
-// The number without sign position and trailing blank.
-std::string unsigned_number_text(const DecimalForm& form) {
-    const std::string& digits = form.digits;
-    const int length = static_cast<int>(digits.size());
-    if (form.exponent == 0) {
-        return digits;
-    }
-    if (form.exponent > 0) {
-        if (length + form.exponent > significant_digit_count) {
-            return exponent_form(form);
-        }
-        return digits + std::string(form.exponent, '0');
-    }
-    const int fraction_length = -form.exponent;
-    if (fraction_length > significant_digit_count) {
-        return exponent_form(form);
-    }
-    if (length > fraction_length) {
-        const std::size_t point = length - fraction_length;
-        return without_trailing_fraction_zeros(digits.substr(0, point) + "." +
-                                               digits.substr(point));
-    }
-    return without_trailing_fraction_zeros("." + std::string(fraction_length - length, '0') +
-                                           digits);
-}
-
-std::string free_format_layout(const DecimalForm& form) {
-    return (form.negative ? "-" : " ") + unsigned_number_text(form) + " ";
-}
-
 // Non-finite values never reach the conversion from the programs; they are shown
 // as " Inf ", "-Inf " and " NaN " so that a stray one stays readable.
 std::string non_finite_text(long double v) {
@@ -206,256 +143,6 @@ std::string non_finite_text(long double v) {
         return " NaN ";
     }
     return v < 0 ? "-Inf " : " Inf ";
-}
-
-// ---- Pictures ------------------------------------------------------------------
-
-struct Picture {
-    int width = 0;            // every character of the picture
-    int integer_places = 0;   // '#' before the '.'
-    int fraction_places = 0;  // '#' after it
-};
-
-// Characters other than '#' and '.' only take width.
-Picture read_picture(std::string_view picture) {
-    Picture result;
-    bool after_point = false;
-    for (char c : picture) {
-        ++result.width;
-        if (c == '.') {
-            after_point = true;
-        } else if (c == '#') {
-            ++(after_point ? result.fraction_places : result.integer_places);
-        }
-    }
-    return result;
-}
-
-// The significand digits of a free-format text with the point at integer_digits.
-struct DigitBuffer {
-    bool negative = false;
-    std::string digits;
-    int integer_digits = 0;
-    int fraction_digits = 0;
-};
-
-// Reads a free-format text after its sign position; returns the exponent of its
-// "E" part (0 when it has none).
-int read_free_format(const std::string& text, DigitBuffer& buffer) {
-    buffer.negative = text[0] == '-';
-    bool after_point = false;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            after_point = true;
-        } else if (c == 'E') {
-            return std::atoi(text.c_str() + i + 1);
-        } else if (c >= '0' && c <= '9') {
-            buffer.digits += c;
-            ++(after_point ? buffer.fraction_digits : buffer.integer_digits);
-        } else {
-            break;
-        }
-    }
-    return 0;
-}
-
-// Moves the point by the exponent, padding with zeros so that both sides exist.
-void move_point(DigitBuffer& buffer, int exponent) {
-    buffer.integer_digits += exponent;
-    buffer.fraction_digits -= exponent;
-    if (buffer.integer_digits < 0) {
-        buffer.digits.insert(0, -buffer.integer_digits, '0');
-        buffer.integer_digits = 0;
-    }
-    if (buffer.fraction_digits < 0) {
-        buffer.digits.append(-buffer.fraction_digits, '0');
-        buffer.fraction_digits = 0;
-    }
-}
-
-void set_to_zero(DigitBuffer& buffer) {
-    buffer = DigitBuffer{};
-    buffer.digits = "0";
-    buffer.integer_digits = 1;
-}
-
-// Adds one to the last of the first `count` digits, carrying leftward; a carry
-// out of the first digit puts a 1 in front.
-void add_one_at(DigitBuffer& buffer, std::size_t count) {
-    for (std::size_t i = count; i > 0; --i) {
-        char& digit = buffer.digits[i - 1];
-        if (digit != '9') {
-            ++digit;
-            return;
-        }
-        digit = '0';
-    }
-    buffer.digits.insert(0, 1, '1');
-    ++buffer.integer_digits;
-}
-
-// Pads or rounds (half away from zero, on the decimal digits) to fraction_places.
-void fit_fraction(DigitBuffer& buffer, int fraction_places) {
-    if (buffer.fraction_digits < fraction_places) {
-        buffer.digits.append(fraction_places - buffer.fraction_digits, '0');
-    } else if (buffer.fraction_digits > fraction_places) {
-        const std::size_t kept = buffer.integer_digits + fraction_places;
-        const bool round_up = buffer.digits[kept] >= '5';
-        buffer.digits.erase(kept);
-        if (round_up) {
-            add_one_at(buffer, kept);
-        }
-    }
-    buffer.fraction_digits = fraction_places;
-}
-
-// The right-aligned field, or nothing when the number does not fit the picture.
-std::optional<std::string> picture_field(const DigitBuffer& buffer, const Picture& picture) {
-    if (buffer.integer_digits > picture.integer_places) {
-        return std::nullopt;
-    }
-    std::string field;
-    if (buffer.negative) {
-        field += '-';
-    }
-    if (buffer.integer_digits == 0 && picture.integer_places > 0) {
-        field += '0';
-    } else {
-        field += buffer.digits.substr(0, buffer.integer_digits);
-    }
-    if (picture.fraction_places > 0) {
-        field += "." + buffer.digits.substr(buffer.integer_digits);
-    }
-    if (static_cast<int>(field.size()) > picture.width) {
-        return std::nullopt;
-    }
-    return std::string(picture.width - field.size(), ' ') + field;
-}
-
-// "%" and the free-format text, without its sign position when that is a blank.
-std::string overflow_form(const std::string& text) {
-    return "%" + (text[0] == ' ' ? text.substr(1) : text);
-}
-
-constexpr int max_mantissa_digits = 18;
-constexpr int max_exponent_digits_value = 324;
-constexpr int max_effective_exponent = 306;
-constexpr int max_exact_power = 18;  // 10^18 is exact in Extended
-constexpr std::uint32_t max_based_value = 65535;
-
-bool at(std::string_view line, std::size_t position, char c) {
-    return position < line.size() && line[position] == c;
-}
-
-void skip_blanks(std::string_view line, std::size_t& position) {
-    while (at(line, position, ' ')) ++position;
-}
-
-// What ends every field: its trailing blanks and one comma.
-void pass_field_end(std::string_view line, std::size_t& position) {
-    skip_blanks(line, position);
-    if (at(line, position, ','))
-        ++position;
-}
-
-bool is_decimal_digit(std::string_view line, std::size_t position) {
-    return position < line.size() && line[position] >= '0' && line[position] <= '9';
-}
-
-// 0..9 for digits, 10..35 for letters of either case, -1 for anything else.
-int digit_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The base a letter after "&" selects; 0 when it selects none.
-int base_of_letter(char c) {
-    switch (c) {
-        case 'H':
-        case 'h':
-            return 16;
-        case 'O':
-        case 'o':
-        case 'Q':
-        case 'q':
-            return 8;
-        case 'B':
-        case 'b':
-            return 2;
-        default:
-            return 0;
-    }
-}
-
-// A whole number in base 16, 8 or 2; `position` stands on the "&". Its 16 bits
-// are read as signed; nothing when it has no digit or passes 65535.
-std::optional<long double> read_based_whole(std::string_view line, std::size_t& position) {
-    ++position;
-    int base = 8;
-    if (position < line.size() && base_of_letter(line[position]) != 0) {
-        base = base_of_letter(line[position]);
-        ++position;
-    }
-    std::uint32_t value = 0;
-    bool any_digit = false;
-    bool too_large = false;
-    while (position < line.size()) {
-        int digit = digit_value(line[position]);
-        if (digit < 0 || digit >= base)
-            break;
-        any_digit = true;
-        // Stop accumulating once too large, so a long digit run cannot wrap.
-        if (!too_large)
-            value = value * static_cast<std::uint32_t>(base) + digit;
-        too_large = too_large || value > max_based_value;
-        ++position;
-    }
-    if (!any_digit || too_large)
-        return std::nullopt;
-    auto bits = static_cast<std::int32_t>(value);
-    return static_cast<long double>(bits >= 32768 ? bits - 65536 : bits);
-}
-
-// A run of decimal digits gathered into the mantissa.
-void read_mantissa_digits(std::string_view line, std::size_t& position, std::uint64_t& mantissa,
-                          int& digit_count) {
-    while (is_decimal_digit(line, position)) {
-        // Beyond 18 digits the field is invalid; not accumulating them avoids overflow.
-        if (++digit_count <= max_mantissa_digits)
-            mantissa = mantissa * 10 + (line[position] - '0');
-        ++position;
-    }
-}
-
-bool is_exponent_letter(std::string_view line, std::size_t position) {
-    return at(line, position, 'E') || at(line, position, 'e') || at(line, position, 'D') ||
-           at(line, position, 'd');
-}
-
-// The exponent after its letter; nothing when it has no digit or its digits pass 324.
-std::optional<int> read_exponent(std::string_view line, std::size_t& position) {
-    bool negative = at(line, position, '-');
-    if (negative || at(line, position, '+'))
-        ++position;
-    if (!is_decimal_digit(line, position))
-        return std::nullopt;
-    int value = 0;
-    bool too_large = false;
-    while (is_decimal_digit(line, position)) {
-        if (!too_large)
-            value = value * 10 + (line[position] - '0');
-        too_large = too_large || value > max_exponent_digits_value;
-        ++position;
-    }
-    if (too_large)
-        return std::nullopt;
-    return negative ? -value : value;
 }
 
 long double exact_power_of_ten_for_field(int exponent) {
@@ -479,43 +166,6 @@ long double scale_decimal_by_power_of_ten(std::uint64_t mantissa, int exponent) 
     return std::strtold(text.c_str(), nullptr);
 }
 
-// A decimal number: sign, digits, point, digits, exponent. Nothing when invalid.
-std::optional<long double> read_decimal(std::string_view line, std::size_t& position) {
-    bool negative = at(line, position, '-');
-    if (negative || at(line, position, '+'))
-        ++position;
-
-    std::uint64_t mantissa = 0;
-    int digit_count = 0;
-    read_mantissa_digits(line, position, mantissa, digit_count);
-    int fraction_digits = 0;
-    if (at(line, position, '.')) {
-        ++position;
-        int before_point = digit_count;
-        read_mantissa_digits(line, position, mantissa, digit_count);
-        fraction_digits = digit_count - before_point;
-    }
-    int exponent = 0;
-    bool exponent_valid = true;
-    if (is_exponent_letter(line, position)) {
-        ++position;
-        std::optional<int> read = read_exponent(line, position);
-        exponent_valid = read.has_value();
-        exponent = read.value_or(0);
-    }
-
-    if (digit_count == 0 || digit_count > max_mantissa_digits || !exponent_valid) {
-        return std::nullopt;
-    }
-    int effective_exponent = exponent - fraction_digits;
-    if (effective_exponent < -max_effective_exponent ||
-        effective_exponent > max_effective_exponent) {
-        return std::nullopt;
-    }
-    long double value = scale_decimal_by_power_of_ten(mantissa, effective_exponent);
-    return negative ? -value : value;
-}
-
 }  // namespace
 
 std::string free_format_text(long double v, PowersBeyondTable powers) {
@@ -524,35 +174,24 @@ std::string free_format_text(long double v, PowersBeyondTable powers) {
         return non_finite_text(v);
     }
     QuietFloatingPoint quiet;
-    return free_format_layout(decimal_form(v));
+    return console::free_format_layout(decimal_form(v));
 }
 
 std::string format_using(std::string_view picture_text, long double value,
                          PowersBeyondTable powers) {
     const std::string text = free_format_text(value, powers);
     if (!std::isfinite(value)) {
-        return overflow_form(text);
+        return console::overflow_form(text);
     }
-    const Picture picture = read_picture(picture_text);
-    DigitBuffer buffer;
-    const int exponent = read_free_format(text, buffer);
-    if (exponent < smallest_picture_exponent) {
-        set_to_zero(buffer);
-    } else if (exponent != 0) {
-        move_point(buffer, exponent);
-    }
-    fit_fraction(buffer, picture.fraction_places);
-    return picture_field(buffer, picture).value_or(overflow_form(text));
+    return console::picture_layout(picture_text, text);
 }
 
 long double read_number_field(std::string_view line, std::size_t& position) {
-    if (position > line.size())
-        position = line.size();
-    skip_blanks(line, position);
-    std::optional<long double> value =
-        at(line, position, '&') ? read_based_whole(line, position) : read_decimal(line, position);
-    pass_field_end(line, position);
-    return value.value_or(0.0L);
+    const std::optional<console::FieldNumber> number = console::parse_number_field(line, position);
+    if (!number)
+        return 0.0L;
+    const long double value = scale_decimal_by_power_of_ten(number->mantissa, number->exponent);
+    return number->negative ? -value : value;
 }
 
 }  // namespace x87_reference

@@ -1,0 +1,29 @@
+// The layout of the number text: text work on a value's decimal digits, apart
+// from the arithmetic that finds them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// |v| = digits x 10^exponent; digits has no leading zeros ("0" for zero).
+struct DecimalForm {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// Free format: the sign position, the number (exponent form where the digits
+// would not show within 16 places), one trailing blank.
+std::string free_format_layout(const DecimalForm& form);
+
+// The field a picture of '#' and at most one '.' makes of the free-format text of
+// a finite value: right-aligned in the picture's width, rounded half away from
+// zero on the text's digits; the overflow form when it does not fit.
+std::string picture_layout(std::string_view picture, const std::string& text);
+
+// "%" and the free-format text, without its sign position when that is a blank.
+std::string overflow_form(const std::string& text);
+
+}  // namespace console
