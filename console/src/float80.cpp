@@ -960,14 +960,19 @@ Float80 log2_at_precision(Float80 v, int limbs, Flags& flags, bool& certain) {
 
 }  // namespace detail
 
-Float80 exp2(Float80 v, Flags& flags) {
-    if (const std::optional<Float80> special = detail::exp2_special(v, flags))
-        return *special;
+namespace {
+
+// One way of computing a result at a precision of `limbs` 64-bit words, which says
+// whether its rounding is certain.
+using Ladder = Float80 (*)(Float80 v, int limbs, Flags& flags, bool& certain);
+
+// 128 bits first, then 256 and 512 while the rounding is in doubt.
+Float80 finer_until_certain(Float80 v, Flags& flags, Ladder ladder) {
     Float80 result;
     for (int limbs = 2; limbs <= 8; limbs *= 2) {
         Flags these = 0;
         bool certain = false;
-        result = detail::exp2_ladder(v, limbs, these, certain);
+        result = ladder(v, limbs, these, certain);
         if (certain || limbs == 8) {
             flags |= these;
             break;
@@ -976,20 +981,18 @@ Float80 exp2(Float80 v, Flags& flags) {
     return result;
 }
 
+}  // namespace
+
+Float80 exp2(Float80 v, Flags& flags) {
+    if (const std::optional<Float80> special = detail::exp2_special(v, flags))
+        return *special;
+    return finer_until_certain(v, flags, detail::exp2_ladder);
+}
+
 Float80 log2(Float80 v, Flags& flags) {
     if (const std::optional<Float80> special = detail::log2_special(v, flags))
         return *special;
-    Float80 result;
-    for (int limbs = 2; limbs <= 8; limbs *= 2) {
-        Flags these = 0;
-        bool certain = false;
-        result = detail::log2_ladder(v, limbs, these, certain);
-        if (certain || limbs == 8) {
-            flags |= these;
-            break;
-        }
-    }
-    return result;
+    return finer_until_certain(v, flags, detail::log2_ladder);
 }
 
 }  // namespace console::f80

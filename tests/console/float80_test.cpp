@@ -895,31 +895,10 @@ void differential_binary(int operation, std::uint64_t seed) {
     for (int i = 0; i < pair_count; ++i) {
         const Float80 a = hard_value(random);
         const Float80 b = related_value(random, a);
-        Flags flags = 0;
-        Float80 soft;
-        Result hard;
-        switch (operation) {
-            case 0:
-                soft = f80::add(a, b, flags);
-                hard = x87_add(a, b);
-                break;
-            case 1:
-                soft = f80::subtract(a, b, flags);
-                hard = x87_subtract(a, b);
-                break;
-            case 2:
-                soft = f80::multiply(a, b, flags);
-                hard = x87_multiply(a, b);
-                break;
-            case 3:
-                soft = f80::divide(a, b, flags);
-                hard = x87_divide(a, b);
-                break;
-            default:
-                soft = f80::sqrt(a, flags);
-                hard = x87_sqrt(a);
-                break;
-        }
+        const BothWays both = both_ways(static_cast<Arithmetic>(operation), a, b);
+        const Float80 soft = both.soft;
+        const Flags flags = both.soft_flags;
+        const Result hard = both.hard;
         if (!f80::same_bits(soft, hard.value) && tally.values++ < 5)
             ADD_FAILURE() << describe(a) << " op" << operation << " " << describe(b) << ": "
                           << describe(soft) << " != " << describe(hard.value);

@@ -64,38 +64,18 @@ void step(Machine& m, std::uint8_t operation, std::uint8_t operands, std::uint8_
         case 1:
         case 2:
         case 3: {
-            Float80 soft;
-            Result hard;
-            switch (operation % 16) {
-                case 0:
-                    soft = f80::add(a, b, flags);
-                    hard = x87_add(a, b);
-                    break;
-                case 1:
-                    soft = f80::subtract(a, b, flags);
-                    hard = x87_subtract(a, b);
-                    break;
-                case 2:
-                    soft = f80::multiply(a, b, flags);
-                    hard = x87_multiply(a, b);
-                    break;
-                default:
-                    soft = f80::divide(a, b, flags);
-                    hard = x87_divide(a, b);
-                    break;
-            }
-            same(soft, hard.value);
-            check_flags(flags, hard.flags);
-            m.judge(a, b, soft, hard.value, operation % 16 == 3);
-            d = soft;
+            const BothWays both = both_ways(static_cast<Arithmetic>(operation % 16), a, b);
+            same(both.soft, both.hard.value);
+            check_flags(both.soft_flags, both.hard.flags);
+            m.judge(a, b, both.soft, both.hard.value, operation % 16 == 3);
+            d = both.soft;
             break;
         }
         case 4: {
-            const Float80 soft = f80::sqrt(a, flags);
-            const Result hard = x87_sqrt(a);
-            same(soft, hard.value);
-            check_flags(flags, hard.flags);
-            d = soft;
+            const BothWays both = both_ways(Arithmetic::sqrt, a, a);
+            same(both.soft, both.hard.value);
+            check_flags(both.soft_flags, both.hard.flags);
+            d = both.soft;
             break;
         }
         case 5: {  // the store into a Single and the widening back

@@ -238,6 +238,43 @@ inline Result x87_sqrt(Float80 a) {
     return {from_hardware(r), static_cast<Flags>(status & compared_flags)};
 }
 
+// The arithmetic the software and the x87 are compared on, in this order.
+enum class Arithmetic { add, subtract, multiply, divide, sqrt };
+
+// One operation done both ways; the square root takes `a` alone.
+struct BothWays {
+    Float80 soft;
+    Flags soft_flags = 0;
+    Result hard;
+};
+
+inline BothWays both_ways(Arithmetic operation, Float80 a, Float80 b) {
+    BothWays r;
+    switch (operation) {
+        case Arithmetic::add:
+            r.soft = console::f80::add(a, b, r.soft_flags);
+            r.hard = x87_add(a, b);
+            break;
+        case Arithmetic::subtract:
+            r.soft = console::f80::subtract(a, b, r.soft_flags);
+            r.hard = x87_subtract(a, b);
+            break;
+        case Arithmetic::multiply:
+            r.soft = console::f80::multiply(a, b, r.soft_flags);
+            r.hard = x87_multiply(a, b);
+            break;
+        case Arithmetic::divide:
+            r.soft = console::f80::divide(a, b, r.soft_flags);
+            r.hard = x87_divide(a, b);
+            break;
+        case Arithmetic::sqrt:
+            r.soft = console::f80::sqrt(a, r.soft_flags);
+            r.hard = x87_sqrt(a);
+            break;
+    }
+    return r;
+}
+
 struct StoreResult {
     std::uint32_t bits;
     Flags flags;

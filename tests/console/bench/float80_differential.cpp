@@ -58,6 +58,8 @@ enum Operation {
     op_power,
     operation_count
 };
+static_assert(static_cast<int>(Arithmetic::sqrt) == op_sqrt);
+
 const char* const names[operation_count] = {"add",        "subtract",           "multiply",
                                             "divide",     "square root",        "store binary32",
                                             "comparison", "floor (whole_part)", "power (whole y)"};
@@ -98,30 +100,11 @@ Counts run(Operation operation, std::uint64_t pairs, std::uint64_t seed) {
             case op_multiply:
             case op_divide:
             case op_sqrt: {
-                Float80 soft;
-                Result hard;
-                switch (operation) {
-                    case op_add:
-                        soft = f80::add(a, b, flags);
-                        hard = x87_add(a, b);
-                        break;
-                    case op_subtract:
-                        soft = f80::subtract(a, b, flags);
-                        hard = x87_subtract(a, b);
-                        break;
-                    case op_multiply:
-                        soft = f80::multiply(a, b, flags);
-                        hard = x87_multiply(a, b);
-                        break;
-                    case op_divide:
-                        soft = f80::divide(a, b, flags);
-                        hard = x87_divide(a, b);
-                        break;
-                    default:
-                        soft = f80::sqrt(a, flags);
-                        hard = x87_sqrt(a);
-                        break;
-                }
+                // The first five operations are the Arithmetic ones, in order.
+                const BothWays both = both_ways(static_cast<Arithmetic>(operation), a, b);
+                const Float80 soft = both.soft;
+                flags = both.soft_flags;
+                const Result hard = both.hard;
                 const Float80 second = operation == op_sqrt ? Float80() : b;
                 tally(!f80::same_bits(soft, hard.value), (flags & compared_flags) != hard.flags,
                       judged_fault(a, second, soft, operation == op_divide),
