@@ -26,6 +26,16 @@
 #include <cstdint>
 #include <optional>
 
+// libc++ 13 (emscripten's) has no std::bit_cast; its compiler has the builtin.
+#if !defined(__cpp_lib_bit_cast)
+namespace std {
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+    return __builtin_bit_cast(To, from);
+}
+}  // namespace std
+#endif
+
 #if defined(__SIZEOF_INT128__) && !defined(FLOAT80_NO_INT128)
 #define FLOAT80_HAS_INT128 1
 #else

@@ -1,0 +1,168 @@
+// The web page's terminal. The program runs on the browser's one thread; every
+// wait (a key, a pause, the tones at the end) is an asynchronous call into the
+// page's device that lets the browser draw, take keys and sound meanwhile
+// (emscripten's asyncify unwinds and rewinds the program's stack around it).
+// The device is `Module.device`, given by the page for each run.
+#include "web_terminal.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "console.h"
+#include "platform.h"
+#include "screen_model.h"
+#include "startup.h"
+
+namespace {
+
+// What the device's wait for keys comes to.
+constexpr int keys_arrived = 1;
+constexpr int wait_timed_out = 0;
+constexpr int stop_pressed = 2;
+
+constexpr int input_chunk = 256;
+
+}  // namespace
+
+// The page's stop key (Ctrl+C, the Stop button), as a signal handler: only the
+// request is set; the device then wakes the key wait.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_stop_key() {
+    console::request_stop();
+}
+
+EM_JS(void, device_write, (const char* bytes, int length),
+      { Module.device.write(HEAPU8.slice(bytes, bytes + length)); });
+
+// Waits for keys, the stop key, or `timeout` ms (negative: no timeout).
+EM_ASYNC_JS(int, device_wait_for_keys, (double timeout),
+            { return await Module.device.wait_for_keys(timeout); });
+
+// Moves up to `capacity` key bytes into `out`; returns how many.
+EM_JS(int, device_take_keys, (char* out, int capacity), {
+    const bytes = Module.device.take_keys(capacity);
+    HEAPU8.set(bytes, out);
+    return bytes.length;
+});
+
+EM_JS(void, device_discard_keys, (), { Module.device.discard_keys(); });
+
+EM_JS(double, device_now, (), { return performance.now(); });
+
+EM_ASYNC_JS(void, device_sleep, (double milliseconds),
+            { await new Promise(wake = > setTimeout(wake, milliseconds)); });
+
+EM_JS(void, device_sound_tone, (), { Module.device.sound_tone(); });
+
+EM_JS(void, device_silence_tone, (), { Module.device.silence_tone(); });
+
+// The run is over: the page shows how to start again. The wait never ends; the
+// page drops this instance and starts a new one.
+EM_ASYNC_JS(void, device_end_run, (int status), {
+    Module.device.run_ended(status);
+    await new Promise(() = > {});
+});
+
+namespace console {
+
+namespace {
+
+Time milliseconds_to_time(double milliseconds) {
+    return Time{static_cast<Time::rep>(milliseconds * 1e6)};
+}
+
+// Whole milliseconds, rounded up so that a wait never ends before `d`.
+double whole_milliseconds(Duration d) {
+    return std::ceil(static_cast<double>(std::max(d, Duration::zero()).count()) / 1e6);
+}
+
+class WebTerminal : public Platform {
+  public:
+    // An 80x25 xterm with background-colour erase: the renderer sends it the
+    // same bytes as a Linux xterm.
+    TerminalCapabilities capabilities() override {
+        TerminalCapabilities capabilities;
+        capabilities.alternate_screen = true;
+        return capabilities;
+    }
+
+    bool write_output(std::string_view bytes) override {
+        device_write(bytes.data(), static_cast<int>(bytes.size()));
+        return true;
+    }
+
+    // Nothing can end the page's run without the console's own ending.
+    void keep_restore_bytes(std::string_view) override {}
+
+    InputStatus read_input(std::string& out, std::optional<Duration> timeout) override {
+        const double wait = timeout ? whole_milliseconds(*timeout) : -1;
+        switch (device_wait_for_keys(wait)) {
+            case keys_arrived: {
+                char bytes[input_chunk];
+                const int count = device_take_keys(bytes, input_chunk);
+                out.append(bytes, static_cast<std::size_t>(count));
+                return InputStatus::bytes;
+            }
+            case wait_timed_out:
+                return InputStatus::timeout;
+            case stop_pressed:
+            default:
+                return InputStatus::woken;
+        }
+    }
+
+    void discard_input() override { device_discard_keys(); }
+
+    Time now() override { return milliseconds_to_time(device_now()); }
+
+    void sleep_until(Time t) override {
+        for (Time at = now(); at < t; at = now()) device_sleep(whole_milliseconds(t - at));
+    }
+
+    // No event can cut a wait short: the stop key is acted on at the next text
+    // or key wait, as on the terminal.
+    bool wait_until(Time t) override {
+        sleep_until(t);
+        return true;
+    }
+
+    void sound_tone() override { device_sound_tone(); }
+
+    void silence_tone() override { device_silence_tone(); }
+
+    // The page's terminal is 80x25 from the start and never changes.
+    TerminalEvents take_events() override {
+        TerminalEvents events;
+        if (!size_reported_) {
+            events.size = TerminalSize{screen_columns, screen_rows};
+            size_reported_ = true;
+        }
+        return events;
+    }
+
+    void suspend() override {}
+
+    [[noreturn]] void exit_process(int status) override {
+        device_end_run(status);
+        std::abort();  // the run's wait never returns
+    }
+
+  private:
+    bool size_reported_ = false;
+};
+
+}  // namespace
+
+void run_in_page(void (*program)()) {
+    // Never destroyed: the instance ends suspended in its last wait.
+    static WebTerminal* const terminal = new WebTerminal;
+    start_console(*terminal);
+    program();
+    end_program();
+}
+
+}  // namespace console
