@@ -149,14 +149,19 @@
       discard_keys() {
         this_run.keys.length = 0;
       },
+      sleep(milliseconds) {
+        return new Promise((wake) => setTimeout(wake, milliseconds));
+      },
       sound_tone: sound_tone,
       silence_tone: silence_tone,
+      // The instance waits here for good; a new run is a new instance.
       run_ended(status) {
         this_run.ended = true;
         document.body.dataset.state = "ended";
         document.body.dataset.exitStatus = String(status);
         stop_button.hidden = true;
         again_button.hidden = false;
+        return new Promise(() => {});
       },
     };
   }

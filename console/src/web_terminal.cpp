@@ -35,12 +35,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_stop_key() {
     console::request_stop();
 }
 
-EM_JS(void, device_write, (const char* bytes, int length),
-      { Module.device.write(HEAPU8.slice(bytes, bytes + length)); });
+// The JavaScript side stays as written: clang-format would split its "=>".
+// clang-format off
+EM_JS(void, device_write, (const char* bytes, int length), {
+    Module.device.write(HEAPU8.slice(bytes, bytes + length));
+});
 
 // Waits for keys, the stop key, or `timeout` ms (negative: no timeout).
-EM_ASYNC_JS(int, device_wait_for_keys, (double timeout),
-            { return await Module.device.wait_for_keys(timeout); });
+EM_ASYNC_JS(int, device_wait_for_keys, (double timeout), {
+    return await Module.device.wait_for_keys(timeout);
+});
 
 // Moves up to `capacity` key bytes into `out`; returns how many.
 EM_JS(int, device_take_keys, (char* out, int capacity), {
@@ -49,23 +53,32 @@ EM_JS(int, device_take_keys, (char* out, int capacity), {
     return bytes.length;
 });
 
-EM_JS(void, device_discard_keys, (), { Module.device.discard_keys(); });
+EM_JS(void, device_discard_keys, (), {
+    Module.device.discard_keys();
+});
 
-EM_JS(double, device_now, (), { return performance.now(); });
+EM_JS(double, device_now, (), {
+    return performance.now();
+});
 
-EM_ASYNC_JS(void, device_sleep, (double milliseconds),
-            { await new Promise(wake = > setTimeout(wake, milliseconds)); });
+EM_ASYNC_JS(void, device_sleep, (double milliseconds), {
+    await Module.device.sleep(milliseconds);
+});
 
-EM_JS(void, device_sound_tone, (), { Module.device.sound_tone(); });
+EM_JS(void, device_sound_tone, (), {
+    Module.device.sound_tone();
+});
 
-EM_JS(void, device_silence_tone, (), { Module.device.silence_tone(); });
+EM_JS(void, device_silence_tone, (), {
+    Module.device.silence_tone();
+});
 
 // The run is over: the page shows how to start again. The wait never ends; the
 // page drops this instance and starts a new one.
 EM_ASYNC_JS(void, device_end_run, (int status), {
-    Module.device.run_ended(status);
-    await new Promise(() = > {});
+    await Module.device.run_ended(status);
 });
+// clang-format on
 
 namespace console {
 
@@ -98,15 +111,15 @@ class WebTerminal : public Platform {
     // Nothing can end the page's run without the console's own ending.
     void keep_restore_bytes(std::string_view) override {}
 
+    // Keys already typed are taken at once; only an empty queue waits (and
+    // yields to the browser).
     InputStatus read_input(std::string& out, std::optional<Duration> timeout) override {
+        if (take_keys(out))
+            return InputStatus::bytes;
         const double wait = timeout ? whole_milliseconds(*timeout) : -1;
         switch (device_wait_for_keys(wait)) {
-            case keys_arrived: {
-                char bytes[input_chunk];
-                const int count = device_take_keys(bytes, input_chunk);
-                out.append(bytes, static_cast<std::size_t>(count));
-                return InputStatus::bytes;
-            }
+            case keys_arrived:
+                return take_keys(out) ? InputStatus::bytes : InputStatus::woken;
             case wait_timed_out:
                 return InputStatus::timeout;
             case stop_pressed:
@@ -152,6 +165,13 @@ class WebTerminal : public Platform {
     }
 
   private:
+    static bool take_keys(std::string& out) {
+        char bytes[input_chunk];
+        const int count = device_take_keys(bytes, input_chunk);
+        out.append(bytes, static_cast<std::size_t>(count));
+        return count > 0;
+    }
+
     bool size_reported_ = false;
 };
 
