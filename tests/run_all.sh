@@ -2,8 +2,8 @@
 # Builds and runs every test: the suite with warnings as errors, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the tone and stop-key
 # tests under ThreadSanitizer, a short run of the key-input fuzzer (clang,
-# libFuzzer), and the in-memory suite cross-built for ARM64 and 32-bit ARM and run
-# under qemu-user.
+# libFuzzer), the programs' web pages in headless chromium, and the in-memory
+# suite cross-built for ARM64 and 32-bit ARM and run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +32,19 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# The three programs as web pages (emscripten; xterm.js from npm, which the web
+# build installs with npm ci) and their tests in Debian's chromium, headless,
+# driven by playwright-core. npm comes with Node.js where that is not Debian's
+# own, so the Debian package is only asked for when there is no npm at all.
+run_web_suite() {
+    install_missing_packages emscripten nodejs chromium
+    if ! command -v npm >/dev/null; then
+        install_missing_packages npm
+    fi
+    cmake --workflow --preset web
+    ctest --preset web
+}
+
 run_arm_suites() {
     install_missing_packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user googletest
     cmake --workflow --preset arm64
@@ -49,4 +62,5 @@ cmake --workflow --preset ci
 cmake --workflow --preset sanitize
 cmake --workflow --preset thread
 cmake --workflow --preset fuzz
+run_web_suite
 run_arm_suites
