@@ -181,7 +181,12 @@
   // The stop key acts as the terminal's interrupt does: the request is set at
   // once, and a wait for keys is woken to act on it.
   function press_stop() {
-    if (run === null || run.ended || typeof run.instance._web_stop_key !== "function") return;
+    if (run === null || run.ended) return;
+    if (typeof run.instance._web_stop_key !== "function") {
+      // Before the program has started: read as a key, Ctrl+C is the stop key too.
+      run.keys.push(stop_key);
+      return;
+    }
     run.instance._web_stop_key();
     if (run.wake) run.wake(stop_pressed);
   }
