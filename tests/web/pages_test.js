@@ -190,6 +190,42 @@ describe('tones', () => {
         });
 });
 
+// What each program does with the answer at its exit prompt, typed after its
+// first worked example.
+const exit_answers = [
+    {
+        program: 'ecore_from_iron',
+        keys: '2\r3\r3\r220\r12\r1.5\rx\r',
+        screen: 'ecore_from_iron/screens/worked_example.txt',
+        what: 'another answer shows the same results again, without a tone',
+    },
+    {
+        program: 'ecore_from_iron',
+        keys: '2\r3\r3\r220\r12\r1.5\rn\r',
+        screen: 'ecore_from_iron/screens/start.txt',
+        what: 'n starts a new calculation',
+    },
+    {
+        program: 'toroid_design',
+        keys: '230\r9\r0.8\r340\ryes\r',
+        screen: 'toroid_design/screens/exit_prompt_again.txt',
+        what: 'another answer asks again, without a tone',
+    },
+];
+
+describe('exit prompts', () => {
+    for (const answer of exit_answers) {
+        test(`${answer.program}: ${answer.what}`, test_timeout, async () => {
+            await with_page(`${answer.program}.html`, async (page) => {
+                await type_keys(page, answer.keys);
+                await wait_for_fixture(page, answer.screen);
+                assert.deepEqual(await tone_starts(page), []);
+                assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+            });
+        });
+    }
+});
+
 describe('endings and new runs', () => {
     test(
         'Ctrl+C ends the run with the last screen left; Enter starts a new one', test_timeout,
