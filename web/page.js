@@ -92,7 +92,6 @@ window.addEventListener('resize', fit_font);
 
 let audio = null;
 let tones_end = 0;  // when the last tone scheduled stops, in the audio clock
-const tones_sounding = new Set();
 
 function allow_sound() {
     if (audio === null && typeof window.AudioContext === 'function')
@@ -114,17 +113,14 @@ function sound_tone() {
     oscillator.frequency.value = tone_frequency;
     volume.gain.value = tone_volume;
     oscillator.connect(volume).connect(audio.destination);
-    oscillator.onended = () => tones_sounding.delete(oscillator);
-    tones_sounding.add(oscillator);
     oscillator.start(start);
     oscillator.stop(start + tone_seconds);
     tones_end = start + tone_seconds;
 }
 
-function silence_tone() {
-    for (const oscillator of tones_sounding) oscillator.stop();
-    tones_sounding.clear();
-    tones_end = 0;
+// What is left of the tones laid out, in ms.
+function tones_left() {
+    return audio === null ? 0 : Math.max(0, (tones_end - audio.currentTime) * 1000);
 }
 
 // ---- One run of the program: its device and its instance ----
@@ -151,9 +147,10 @@ function new_device(this_run) {
         discard_keys() { this_run.keys.length = 0; },
         sleep(milliseconds) { return new Promise((wake) => setTimeout(wake, milliseconds)); },
         sound_tone: sound_tone,
-        silence_tone: silence_tone,
-        // The instance waits here for good; a new run is a new instance.
-        run_ended(status) {
+        // Every tone laid out is heard to its end before the run ends. The
+        // instance then waits here for good; a new run is a new instance.
+        async run_ended(status) {
+            await new Promise((wake) => setTimeout(wake, tones_left()));
             this_run.ended = true;
             document.body.dataset.state = 'ended';
             document.body.dataset.exitStatus = String(status);

@@ -69,10 +69,6 @@ EM_JS(void, device_sound_tone, (), {
     Module.device.sound_tone();
 });
 
-EM_JS(void, device_silence_tone, (), {
-    Module.device.silence_tone();
-});
-
 // The run is over: the page shows how to start again. The wait never ends; the
 // page drops this instance and starts a new one.
 EM_ASYNC_JS(void, device_end_run, (int status), {
@@ -145,7 +141,12 @@ class WebTerminal : public Platform {
 
     void sound_tone() override { device_sound_tone(); }
 
-    void silence_tone() override { device_silence_tone(); }
+    // Asked once the console's wait for the tones is over. It counts them as a
+    // player that starts each tone itself would; the page lays them back to back
+    // in the audio clock, which may reach further. Those are heard to their end:
+    // the run's end waits for them (device_end_run). Nothing on the page can
+    // cut an ending short.
+    void silence_tone() override {}
 
     // The page's terminal is 80x25 from the start and never changes.
     TerminalEvents take_events() override {

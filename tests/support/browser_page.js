@@ -76,11 +76,18 @@ async function launch_browser() {
 
 // Counts the tones the page starts: every oscillator's start, with its
 // frequency, its start time in the audio clock, and the page's time (ms) when
-// it was asked for.
+// it was asked for. The audio clock at the run's end is kept too.
 function audio_spy() {
     window.tone_starts = [];
+    window.audio_time_at_end = null;
+    let audio = null;
+    new MutationObserver(() => {
+        if (document.body.dataset.state === 'ended' && window.audio_time_at_end === null)
+            window.audio_time_at_end = audio ? audio.currentTime : 0;
+    }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-state']});
     const original_start = OscillatorNode.prototype.start;
     OscillatorNode.prototype.start = function(when) {
+        audio = this.context;
         window.tone_starts.push({
             frequency: this.frequency.value,
             when: when || 0,

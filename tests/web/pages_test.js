@@ -188,6 +188,23 @@ describe('tones', () => {
                             starts[k].when - starts[k - 1].when} s after the one before`);
             });
         });
+    test('the end waits for every tone laid out to be heard', test_timeout, async () => {
+        await with_page('ecore_from_iron.html', async (page) => {
+            await type_keys(page, '2');
+            await page.evaluate(
+                () => window.program_page.terminal.input('\r3\r0\r0\r0\r3\r220\r12\r'));
+            await page.waitForFunction(
+                () => window.tone_starts.length === 3, null, {timeout: 10000});
+            await page.keyboard.press('Control+C');
+            await wait_for_state(page, 'ended');
+            const starts = await tone_starts(page);
+            const ended_at = await page.evaluate(() => window.audio_time_at_end);
+            const last_end = starts[2].when + tone_seconds;
+            assert.ok(
+                ended_at >= last_end - 0.003,
+                `the run ended at ${ended_at} s, the last tone ends at ${last_end} s`);
+        });
+    });
 });
 
 // What each program does with the answer at its exit prompt, typed after its
