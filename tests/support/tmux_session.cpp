@@ -214,8 +214,9 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, int columns, i
     arguments.insert(arguments.end(), {"sh", "-c", status_recorder, status_path_});
     arguments.insert(arguments.end(), command.begin(), command.end());
     try {
-        tmux(arguments);
+        // First: the server may come up even when the test dies while starting it.
         server_watch_ = watch_server(socket_name_);
+        tmux(arguments);
         pane_session_ = std::atoi(display("#{pane_pid}").c_str());
         socket_path_ = display("#{socket_path}");
         const std::string shown = display("#{pane_width}x#{pane_height}");
