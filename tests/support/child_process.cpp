@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -50,12 +51,14 @@ bool read_until_closed(int output_fd, int error_fd, ChildResult& result,
     return true;
 }
 
-// Polls until `pid` has ended or `deadline` passes; false on the deadline.
+// Polls until `pid` has ended or `deadline` passes; false on the deadline. Most
+// children end as their pipes close: the first polls come soon.
 bool ended_by(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-    while (!has_ended(pid)) {
+    for (auto pause = std::chrono::microseconds(100); !has_ended(pid);
+         pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }
