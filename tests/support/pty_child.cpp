@@ -106,6 +106,8 @@ int take_terminal(const char* slave_name) {
     dup2(slave, STDIN_FILENO);
     dup2(output_fd >= 0 ? output_fd : slave, STDOUT_FILENO);
     dup2(error_fd, STDERR_FILENO);
+    if (slave > STDERR_FILENO)
+        close(slave);
     execve(argv[0], argv, envp);
     _exit(127);
 }
