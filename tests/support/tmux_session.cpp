@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "child_process.h"
 #include "poll_until.h"
@@ -91,7 +90,7 @@ int watch_server(const std::string& socket_name) {
         dup2(ends[0], STDIN_FILENO);
         dup2(null_device, STDOUT_FILENO);
         dup2(null_device, STDERR_FILENO);
-        closefrom(STDERR_FILENO + 1);  // holds nothing of the test's open
+        closefrom(STDERR_FILENO + 1);  // keeps none of the test's descriptors
         char done = 0;
         ssize_t count = 0;
         while ((count = read(STDIN_FILENO, &done, 1)) < 0 && errno == EINTR) {
