@@ -213,13 +213,20 @@ async function main() {
         );
         if (quick)
             return;
-        const page_seconds = await winding_loop_in_page(browser, server);
-        const native_seconds = native_bin_dir ? winding_loop_native() : NaN;
+        // Interleaved, the fastest of three each: the machine's load moves both alike.
+        const page_runs = [];
+        const native_runs = [];
+        for (let k = 0; k < 3; ++k) {
+            page_runs.push(await winding_loop_in_page(browser, server));
+            if (native_bin_dir)
+                native_runs.push(winding_loop_native());
+        }
+        const page_seconds = Math.min(...page_runs);
+        const native_seconds = native_bin_dir ? Math.min(...native_runs) : NaN;
         console.log(
-            `ecore_from_iron's winding loop to 2^24 turns: page ${page_seconds.toFixed(2)} s, ` +
-                `native ${native_seconds.toFixed(2)} s, ratio ${
-                    (page_seconds / native_seconds).toFixed(2)}`,
-        );
+            `ecore_from_iron's winding loop to 2^24 turns (fastest of 3): page ` +
+            `${page_seconds.toFixed(2)} s, native ${native_seconds.toFixed(2)} s, ratio ` +
+            `${(page_seconds / native_seconds).toFixed(2)}`);
     } finally {
         await browser.close();
         await server.close();
