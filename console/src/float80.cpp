@@ -736,14 +736,17 @@ Fixed<N> shift_left(const Fixed<N>& w, int shift) {
     return r;
 }
 
-// (-1)^negative x w x 2^scale, rounded once.
+// (-1)^negative x w x 2^scale, rounded once, for a w that approximates an
+// irrational value: the value is never exactly w, so a sticky bit below w stands
+// for what the approximation left out (inexact, and underflow when tiny, are then
+// raised even when w's own bits end at the significand).
 template <int N>
 Float80 round_fixed(bool negative, const Fixed<N>& w, std::int32_t scale, Flags& flags) {
     if (is_zero(w))
         return zero(negative);
     const int lead = leading_bit(w);
     const std::uint64_t significand = bits_from(w, lead);
-    const std::uint64_t extra = bits_from(w, lead - 64) | any_below(w, lead - 127);
+    const std::uint64_t extra = bits_from(w, lead - 64) | any_below(w, lead - 127) | 1u;
     const std::int32_t exponent = Float80::exponent_bias + lead + scale;
     return round_pack(negative, exponent, significand, extra, flags);
 }
