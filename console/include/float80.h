@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "bit_cast.h"
+
 #if defined(__SIZEOF_INT128__) && !defined(FLOAT80_NO_INT128)
 #define FLOAT80_HAS_INT128 1
 #else
@@ -111,7 +113,7 @@ class Float80 {
         return from_binary64_bits(bits, ignored);
     }
     static constexpr Float80 from_double(double value) {
-        return from_binary64_bits(std::bit_cast<std::uint64_t>(value));
+        return from_binary64_bits(console::bit_cast<std::uint64_t>(value));
     }
     // A binary32 value, exactly; a signalling NaN is quieted and raises invalid.
     static constexpr Float80 from_binary32_bits(std::uint32_t bits, Flags& flags) {
@@ -122,7 +124,7 @@ class Float80 {
         return from_binary32_bits(bits, ignored);
     }
     static constexpr Float80 from_float(float value) {
-        return from_binary32_bits(std::bit_cast<std::uint32_t>(value));
+        return from_binary32_bits(console::bit_cast<std::uint32_t>(value));
     }
 
     // ---- Constants ----------------------------------------------------------------------
@@ -482,10 +484,10 @@ inline std::uint32_t to_binary32_bits(Float80 v) {
     return to_binary32_bits(v, ignored);
 }
 inline float to_float(Float80 v, Flags& flags) {
-    return std::bit_cast<float>(to_binary32_bits(v, flags));
+    return console::bit_cast<float>(to_binary32_bits(v, flags));
 }
 inline float to_float(Float80 v) {
-    return std::bit_cast<float>(to_binary32_bits(v));
+    return console::bit_cast<float>(to_binary32_bits(v));
 }
 inline std::uint64_t to_binary64_bits(Float80 v, Flags& flags) {
     return detail::narrow_slow(v, 52, 11, flags);
@@ -495,7 +497,7 @@ inline std::uint64_t to_binary64_bits(Float80 v) {
     return to_binary64_bits(v, ignored);
 }
 inline double to_double(Float80 v) {
-    return std::bit_cast<double>(to_binary64_bits(v));
+    return console::bit_cast<double>(to_binary64_bits(v));
 }
 
 // The whole number v, when v is whole and within the type's range; nothing otherwise.
