@@ -11,8 +11,15 @@ namespace console {
 
 namespace {
 
-// Enough for 2^64 x 10^330 and for 2^66 x 10^330 (the dividend of the quotient).
 constexpr int limb_count = 40;  // 32-bit limbs, least significant first
+
+// An upper bound of the bit length of 10^n (log2 10 < 3.322).
+constexpr int power_of_ten_bits(int n) {
+    return n * 3322 / 1000 + 1;
+}
+// The largest value formed: the product 2^64 x 10^e, and the dividend of the
+// quotient, the divisor's length plus 66 bits.
+static_assert(32 * limb_count >= 66 + power_of_ten_bits(largest_decimal_exponent));
 
 class Unsigned {
   public:
@@ -152,7 +159,9 @@ Float80 scaled_down(std::uint64_t mantissa, int places) {
 
 }  // namespace
 
-Float80 decimal_to_float80(std::uint64_t mantissa, int exponent) {
+std::optional<Float80> decimal_to_float80(std::uint64_t mantissa, int exponent) {
+    if (exponent < -largest_decimal_exponent || exponent > largest_decimal_exponent)
+        return std::nullopt;
     if (mantissa == 0)
         return Float80();
     if (exponent >= 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "float80.h"
 
@@ -11,8 +12,9 @@ namespace console {
 // The largest |exponent| decimal_to_float80 takes.
 inline constexpr int largest_decimal_exponent = 330;
 
-// mantissa x 10^exponent rounded once to nearest, ties to even, at 64 bits, for
-// |exponent| <= largest_decimal_exponent (the result is then always normal).
-Float80 decimal_to_float80(std::uint64_t mantissa, int exponent);
+// mantissa x 10^exponent rounded once to nearest, ties to even, at 64 bits (a
+// non-zero result is then always normal); nothing when |exponent| passes
+// largest_decimal_exponent, the range its exact integers are sized for.
+std::optional<Float80> decimal_to_float80(std::uint64_t mantissa, int exponent);
 
 }  // namespace console

@@ -147,7 +147,7 @@ Float80 scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
     if (exponent < 0 && -exponent <= max_exact_power) {
         return f80::divide(exact_mantissa, exact_power_of_ten(-exponent));
     }
-    return decimal_to_float80(mantissa, exponent);
+    return *decimal_to_float80(mantissa, exponent);  // within its range: see above
 }
 
 // A decimal number: sign, digits, point, digits, exponent. Nothing when invalid.
