@@ -120,5 +120,7 @@ int main(int argc, char** argv) {
             glibc_differs, glibc_wrong, second_rung);
         failures += wrong != 0;
     }
-    return failures;
+    const unsigned uncertain = f80::detail::uncertain_exp2_log2_results();
+    std::printf("512-bit rung not certain on %u\n", uncertain);
+    return failures + (uncertain != 0);
 }

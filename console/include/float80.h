@@ -568,6 +568,9 @@ namespace detail {
 // tests of the precision ladder; `certain` says whether the rounding test passed.
 Float80 exp2_at_precision(Float80 v, int limbs, Flags& flags, bool& certain);
 Float80 log2_at_precision(Float80 v, int limbs, Flags& flags, bool& certain);
+// How many results of exp2 and log2 so far the last precision could not make
+// certain (each then rounded from the 512-bit value, possibly one unit off).
+unsigned uncertain_exp2_log2_results();
 }  // namespace detail
 
 }  // namespace console::f80

@@ -3,6 +3,7 @@
 // whole values, and the correctly rounded base-2 exponential and logarithm.
 #include "float80.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace console::f80 {
@@ -764,7 +765,29 @@ Float80 round_with_error(bool negative, const Fixed<N>& w, std::int32_t scale, s
     return mid;
 }
 
-constexpr std::uint64_t error_bound = 64;  // units of the last fraction bit; a few are used
+// The error of the fixed-point values, in units u = 2^-F of the last fraction bit
+// (F = 64N - 2). Every table constant is a floor (below 1u off) and every product
+// is truncated (below 1u).
+//
+// exp2: t = n + j/64 + r with 0 <= r < 1/64 (r 1u high at most when t < 0), y = r ln 2
+// < ln 2/64 < 2^-6.5, so y is within 2u. The K = exp_terms(N) terms of
+// e^y - 1 = y (1 + y/2! + ... + y^(K-1)/K!) leave out below y^(K+1)/(K+1)!: 2^-138,
+// 2^-269, 2^-528 for N = 2, 4, 8, under 2^-(F+8) each. Horner's sum (at most 1,
+// each step adding 1u for its constant, 1u for its product and half its y error)
+// is within 3.1u, e^y - 1 = y x sum within 3.1u, and table x (1 + that) with the
+// table value below 2 within 1u + 1u + 2 x 3.1u: below 9u.
+//
+// log2: x = 2^e m, r = m c - 1 exact with |r| < 2^-6. The K = log_terms(N) terms of
+// ln(1 + r)/r = 1 - r/2 + r^2/3 ... leave out below 2^-6K/(K+1): 2^-136, 2^-269,
+// 2^-522, again under 2^-(F+8). Horner's sum is within 2u/(1 - 2^-6) < 2.1u, times
+// 1/ln 2 within 1u + 1u + 1.45 x 2.1u < 5u; r x that within 1.1u, plus the table's
+// 1u: 2.1u; next to 1, (r moved up) x ratio within 1u + 5u = 6u.
+//
+// error_bound is 64u, seven times the worst of these. Ziv's test then leaves a
+// result in doubt only within 64u of a rounding boundary: at most a 2^-49 part of
+// an ulp at N = 2, a 2^-433 part at N = 8, where none has been seen; every one
+// would be counted in uncertain_results.
+constexpr std::uint64_t error_bound = 64;
 
 constexpr int exp_terms(int n) {
     return n == 2 ? 14 : n == 4 ? 26 : 48;
@@ -969,6 +992,9 @@ namespace {
 // whether its rounding is certain.
 using Ladder = Float80 (*)(Float80 v, int limbs, Flags& flags, bool& certain);
 
+// Results the last precision left in doubt. Relaxed: only the total is read.
+std::atomic<unsigned> uncertain_results{0};
+
 // 128 bits first, then 256 and 512 while the rounding is in doubt.
 Float80 finer_until_certain(Float80 v, Flags& flags, Ladder ladder) {
     Float80 result;
@@ -977,6 +1003,8 @@ Float80 finer_until_certain(Float80 v, Flags& flags, Ladder ladder) {
         bool certain = false;
         result = ladder(v, limbs, these, certain);
         if (certain || limbs == 8) {
+            if (!certain) [[unlikely]]
+                uncertain_results.fetch_add(1, std::memory_order_relaxed);
             flags |= these;
             break;
         }
@@ -985,6 +1013,10 @@ Float80 finer_until_certain(Float80 v, Flags& flags, Ladder ladder) {
 }
 
 }  // namespace
+
+unsigned detail::uncertain_exp2_log2_results() {
+    return uncertain_results.load(std::memory_order_relaxed);
+}
 
 Float80 exp2(Float80 v, Flags& flags) {
     if (const std::optional<Float80> special = detail::exp2_special(v, flags))

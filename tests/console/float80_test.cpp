@@ -872,8 +872,10 @@ TEST(Float80Exp2Log2, AnIrrationalResultIsInexactAtEveryPrecision) {
     }
 }
 
-// The precision ladder: wherever the first rung is certain, every rung agrees.
+// The precision ladder: wherever the first rung is certain, every rung agrees,
+// and the last is never in doubt.
 TEST(Float80Exp2Log2, TheLadderAgreesAtEveryPrecision) {
+    const unsigned uncertain_before = f80::detail::uncertain_exp2_log2_results();
     Random random(4);
     for (int i = 0; i < 3000; ++i) {
         const unsigned t_sign = random.below(2) ? 0x8000 : 0;
@@ -899,8 +901,10 @@ TEST(Float80Exp2Log2, TheLadderAgreesAtEveryPrecision) {
             EXPECT_SAME_BITS(results[2], results[0]);
             EXPECT_EQ(int{flags[1]}, int{flags[0]});
             EXPECT_EQ(int{flags[2]}, int{flags[0]});
+            (void)(function == 0 ? f80::exp2(t) : f80::log2(x));
         }
     }
+    EXPECT_EQ(f80::detail::uncertain_exp2_log2_results(), uncertain_before);
 }
 
 // ---- Randomized differential run against the x87 (x86 only) -------------------------------------
