@@ -7,8 +7,10 @@
 // underflow, as the x87 does with precision control at 64 bits and every exception
 // masked; NaN results follow the x87's rules (the "real indefinite" for an invalid
 // operation, a NaN operand quieted, of two NaNs the one with the larger
-// significand). Integer arithmetic only: no long double, no floating-point
-// instruction, so the bits are the same on x86-64, ARM64 and 32-bit ARM.
+// significand). Integer arithmetic only, no long double: the one floating-point
+// instruction is the binary64 square root that seeds the integer square root, and
+// any seed above the root gives the same root, so the bits are the same on x86-64,
+// ARM64 and 32-bit ARM whatever the rounding mode.
 //
 // Each operation exists in two forms: `add(a, b)` and `add(a, b, flags)`, the
 // second OR-ing into `flags` the IEEE exceptions it raised (bit values of the x87
