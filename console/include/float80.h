@@ -46,6 +46,10 @@ inline constexpr Flags flag_overflow = 0x08;
 inline constexpr Flags flag_underflow = 0x10;  // tiny after rounding and inexact, as the x87
 inline constexpr Flags flag_inexact = 0x20;
 
+// The rounding directions: every arithmetic result rounds to nearest, ties to even;
+// the others serve whole values (floor, trunc).
+enum class Rounding { to_nearest_even, down, up, toward_zero };
+
 class Float80 {
   public:
     static constexpr int exponent_bias = 16383;
@@ -233,21 +237,57 @@ inline std::uint64_t div_128by64(std::uint64_t hi, std::uint64_t lo, std::uint64
 
 inline constexpr std::uint64_t half_bit = 0x8000000000000000u;
 
-// The rounding of every arithmetic result outside the plain normal range:
-// overflow to infinity, gradual underflow to a denormal or zero.
+// ---- The rounding primitives: every result that drops bits goes through these ----
+
+// (hi:lo) shifted right by `count`, every bit shifted out of the 128 OR-ed into the
+// lowest ("sticky"), so the rounding still sees whether anything was left behind.
+constexpr U128 shift_right_sticky(U128 v, std::uint64_t count) {
+    if (count == 0)
+        return v;
+    if (count < 64)
+        return {v.hi >> count,
+                (v.hi << (64 - count)) | (v.lo >> count) | ((v.lo << (64 - count)) != 0)};
+    if (count == 64)
+        return {0, v.hi | (v.lo != 0)};
+    if (count < 128)
+        return {0, (v.hi >> (count - 64)) | (((v.hi << (128 - count)) | v.lo) != 0)};
+    return {0, (v.hi | v.lo) != 0};
+}
+
+// Whether a magnitude rounds away from zero, given the lowest kept bit and the
+// dropped bits `rest` (the half at bit 63, below it sticky): the one ties-to-even
+// test, and the directed roundings.
+constexpr bool rounds_away(bool negative, bool kept_odd, std::uint64_t rest,
+                           Rounding direction = Rounding::to_nearest_even) {
+    switch (direction) {
+        case Rounding::to_nearest_even:
+            return rest > half_bit || (rest == half_bit && kept_odd);
+        case Rounding::down:
+            return negative && rest != 0;
+        case Rounding::up:
+            return !negative && rest != 0;
+        case Rounding::toward_zero:
+            return false;
+    }
+    return false;
+}
+
+// round_pack outside the plain normal range: overflow to infinity, gradual
+// underflow to a denormal or zero.
 Float80 round_pack_slow(bool negative, std::int32_t exponent, std::uint64_t significand,
                         std::uint64_t extra, Flags& flags);
 
 // Rounds (-1)^negative x (significand + extra/2^64) x 2^(exponent - 16383 - 63) once
 // to nearest, ties to even. `significand` has bit 63 set; `exponent` is biased and
-// may lie outside 1..0x7ffe; `extra` holds the bits below the significand with
-// every bit shifted out further OR-ed into its lowest bit.
+// may lie outside 1..0x7ffd; `extra` holds the bits below the significand with
+// every bit shifted out further OR-ed into its lowest bit. The normal range is
+// inline; the rest is the one rounding of every precision (float80.cpp).
 inline Float80 round_pack(bool negative, std::int32_t exponent, std::uint64_t significand,
                           std::uint64_t extra, Flags& flags) {
     if (exponent >= 1 && exponent <= 0x7ffd) [[likely]] {
         if (extra != 0) {
             flags |= flag_inexact;
-            if (extra > half_bit || (extra == half_bit && (significand & 1))) {
+            if (rounds_away(negative, significand & 1, extra)) {
                 if (++significand == 0) {
                     significand = Float80::integer_bit;
                     ++exponent;
@@ -283,25 +323,10 @@ inline Float80 add_normalized(bool na, std::int32_t ea, std::uint64_t ma, bool n
         ma = mb;
         mb = ms;
     }
-    const std::int32_t d = ea - eb;
-    std::uint64_t bs;  // b's significand aligned to a's
-    std::uint64_t bx;  // the bits shifted out of it, the rest OR-ed into the lowest
-    if (d == 0) {
-        bs = mb;
-        bx = 0;
-    } else if (d < 64) {
-        bs = mb >> d;
-        bx = mb << (64 - d);
-    } else if (d == 64) {
-        bs = 0;
-        bx = mb;
-    } else if (d < 128) {
-        bs = 0;
-        bx = (mb >> (d - 64)) | ((mb << (128 - d)) != 0);
-    } else {
-        bs = 0;
-        bx = 1;
-    }
+    // b's significand aligned to a's, and the bits shifted out of it.
+    const U128 aligned = shift_right_sticky({mb, 0}, static_cast<std::uint32_t>(ea - eb));
+    const std::uint64_t bs = aligned.hi;
+    std::uint64_t bx = aligned.lo;
     if (na == nb) {
         std::uint64_t sum = ma + bs;
         if (sum < ma) {  // carry: one place to the right
@@ -471,7 +496,7 @@ inline std::uint32_t to_binary32_bits(Float80 v, Flags& flags) {
         const std::uint64_t rest = significand << 24;
         if (rest != 0) {
             flags |= flag_inexact;
-            kept += rest > detail::half_bit || (rest == detail::half_bit && (kept & 1));
+            kept += detail::rounds_away(v.sign_bit(), kept & 1, rest);
         }
         // A carry out of the 24 bits steps the exponent up, to infinity at the top.
         const std::uint32_t magnitude = (exponent << 23) + kept - 0x800000u;
@@ -507,7 +532,6 @@ std::optional<std::int64_t> to_int64(Float80 v);
 std::optional<std::uint64_t> to_uint64(Float80 v);
 
 // ---- Whole values and scaling ----------------------------------------------------------------
-enum class Rounding { to_nearest_even, down, up, toward_zero };
 
 // The whole value nearest v in the given direction, exact (inexact when it differs
 // from v); NaNs quieted, infinities and zeros as they are, the sign of a zero result

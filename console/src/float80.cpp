@@ -108,6 +108,71 @@ std::uint64_t square_root_128(std::uint64_t hi, std::uint64_t lo, U128& remainde
     return x;
 }
 
+// A precision to round to: significand bits (the integer bit counted), exponent
+// bias, and the biased exponent of infinities.
+struct Format {
+    int precision;
+    int bias;
+    int max_exponent;
+};
+constexpr Format extended_format{64, Float80::exponent_bias, Float80::max_exponent_field};
+
+// A rounded magnitude: the kept bits right-aligned (the integer bit at precision - 1
+// when normal) and the biased exponent: 0 for a denormal or zero (1 when the
+// rounding carried into the smallest normal), max_exponent for an infinity.
+struct Rounded {
+    std::int32_t exponent;
+    std::uint64_t significand;
+};
+
+// The one rounding of every precision and direction: (-1)^negative x (significand +
+// extra/2^64) x 2^(exponent - 16383 - 63), with bit 63 of significand set and the
+// 80-bit biased exponent unbounded, to `format`. Raises inexact; overflow; and
+// underflow when inexact and tiny after rounding (as the x87: tiny unless rounding
+// with an unbounded exponent would reach the smallest normal).
+Rounded round_to_format(Format format, bool negative, std::int64_t exponent,
+                        std::uint64_t significand, std::uint64_t extra, Rounding direction,
+                        Flags& flags) {
+    const std::int64_t biased = exponent - Float80::exponent_bias + format.bias;
+    const std::uint64_t dropped = static_cast<std::uint64_t>(64 - format.precision);
+    const std::uint64_t integer_bit = std::uint64_t{1} << (format.precision - 1);
+    const std::uint64_t all_kept = integer_bit | (integer_bit - 1);
+    if (biased >= 1) {
+        const U128 parts = shift_right_sticky({significand, extra}, dropped);
+        std::uint64_t kept = parts.hi;
+        std::int64_t e = biased;
+        if (parts.lo != 0) {
+            flags |= flag_inexact;
+            if (rounds_away(negative, kept & 1, parts.lo, direction) && kept++ == all_kept) {
+                kept = integer_bit;  // carried out: 2^precision, one binade up
+                ++e;
+            }
+        }
+        if (e >= format.max_exponent) {
+            flags |= flag_overflow | flag_inexact;
+            if (rounds_away(negative, true, half_bit, direction))
+                return {format.max_exponent, integer_bit};
+            return {format.max_exponent - 1, all_kept};
+        }
+        return {static_cast<std::int32_t>(e), kept};
+    }
+    bool tiny = true;
+    if (biased == 0) {
+        const U128 unbounded = shift_right_sticky({significand, extra}, dropped);
+        tiny = !(unbounded.hi == all_kept && rounds_away(negative, true, unbounded.lo, direction));
+    }
+    const U128 parts =
+        shift_right_sticky({significand, extra}, dropped + static_cast<std::uint64_t>(1 - biased));
+    std::uint64_t kept = parts.hi;
+    if (parts.lo != 0) {
+        flags |= flag_inexact;
+        if (tiny)
+            flags |= flag_underflow;
+        kept += rounds_away(negative, kept & 1, parts.lo, direction);
+    }
+    return {(kept & integer_bit) ? 1 : 0, kept};
+}
+
 }  // namespace
 
 std::uint64_t div_128by64_portable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
@@ -143,51 +208,10 @@ std::uint64_t div_128by64_portable(std::uint64_t hi, std::uint64_t lo, std::uint
 
 Float80 round_pack_slow(bool negative, std::int32_t exponent, std::uint64_t significand,
                         std::uint64_t extra, Flags& flags) {
-    const std::uint16_t sign = negative ? 0x8000 : 0;
-    if (exponent >= 1) {  // at the top of the range
-        if (extra != 0) {
-            flags |= flag_inexact;
-            if (extra > half_bit || (extra == half_bit && (significand & 1))) {
-                if (++significand == 0) {
-                    significand = Float80::integer_bit;
-                    ++exponent;
-                }
-            }
-        }
-        if (exponent >= 0x7fff) {
-            flags |= flag_overflow | flag_inexact;
-            return Float80::infinity(negative);
-        }
-        return Float80::from_bits(static_cast<std::uint16_t>(sign | exponent), significand);
-    }
-    // Below the normal range: tiny unless the rounding at 64 bits with an unbounded
-    // exponent would reach 2^-16382.
-    const bool tiny = exponent < 0 || !(significand == all_ones && extra >= half_bit);
-    const std::int64_t shift = 1 - static_cast<std::int64_t>(exponent);
-    std::uint64_t kept;
-    std::uint64_t rest;
-    if (shift < 64) {
-        kept = significand >> shift;
-        rest = (significand << (64 - shift)) | (extra >> shift) | ((extra << (64 - shift)) != 0);
-    } else if (shift == 64) {
-        kept = 0;
-        rest = significand | (extra != 0);
-    } else if (shift < 128) {
-        kept = 0;
-        rest = (significand >> (shift - 64)) | (((significand << (128 - shift)) | extra) != 0);
-    } else {
-        kept = 0;
-        rest = (significand | extra) != 0;
-    }
-    if (rest != 0) {
-        flags |= flag_inexact;
-        if (tiny)
-            flags |= flag_underflow;
-        if (rest > half_bit || (rest == half_bit && (kept & 1)))
-            ++kept;
-    }
-    // A carry into bit 63 makes the smallest normal number, exponent 1.
-    return Float80::from_bits(static_cast<std::uint16_t>(sign | (kept >> 63)), kept);
+    const Rounded r = round_to_format(extended_format, negative, exponent, significand, extra,
+                                      Rounding::to_nearest_even, flags);
+    return Float80::from_bits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | r.exponent),
+                              r.significand);
 }
 
 Float80 add_special(Float80 a, Float80 b, Flags& flags) {
@@ -287,61 +311,12 @@ std::uint64_t narrow_slow(Float80 v, int fraction_bits, int exponent_bits, Flags
     if (v.is_zero())
         return sign;
     const Parts p = unpack(v);
-    const int bias = static_cast<int>(max_exponent >> 1);
-    std::int64_t exponent = static_cast<std::int64_t>(p.exponent) - Float80::exponent_bias + bias;
-    const int drop = 63 - fraction_bits;
-    if (exponent >= 1) {
-        std::uint64_t kept = p.significand >> drop;
-        const std::uint64_t rest = p.significand << (64 - drop);
-        if (rest != 0) {
-            flags |= flag_inexact;
-            if (rest > half_bit || (rest == half_bit && (kept & 1))) {
-                if (++kept >> (fraction_bits + 1)) {
-                    kept >>= 1;
-                    ++exponent;
-                }
-            }
-        }
-        if (exponent >= static_cast<std::int64_t>(max_exponent)) {
-            flags |= flag_overflow | flag_inexact;
-            return sign | infinity;
-        }
-        return sign | (static_cast<std::uint64_t>(exponent) << fraction_bits) |
-               (kept & ((std::uint64_t{1} << fraction_bits) - 1));
-    }
-    // Tiny unless the rounding at full precision, exponent unbounded, reaches the
-    // smallest normal number.
-    bool tiny = true;
-    if (exponent == 0) {
-        const std::uint64_t k = p.significand >> drop;
-        const std::uint64_t r = p.significand << (64 - drop);
-        const bool up = r > half_bit || (r == half_bit && (k & 1));
-        tiny = !(up && k == (std::uint64_t{1} << (fraction_bits + 1)) - 1);
-    }
-    const std::int64_t shift = drop + (1 - exponent);
-    std::uint64_t kept;
-    std::uint64_t rest;
-    if (shift < 64) {
-        kept = p.significand >> shift;
-        rest = p.significand << (64 - shift);
-    } else if (shift == 64) {
-        kept = 0;
-        rest = p.significand;
-    } else if (shift < 128) {
-        kept = 0;
-        rest = (p.significand >> (shift - 64)) | ((p.significand << (128 - shift)) != 0);
-    } else {
-        kept = 0;
-        rest = 1;
-    }
-    if (rest != 0) {
-        flags |= flag_inexact;
-        if (tiny)
-            flags |= flag_underflow;
-        if (rest > half_bit || (rest == half_bit && (kept & 1)))
-            ++kept;  // may become the smallest normal number
-    }
-    return sign | kept;
+    const Format format{fraction_bits + 1, static_cast<int>(max_exponent >> 1),
+                        static_cast<int>(max_exponent)};
+    const Rounded r = round_to_format(format, p.negative, p.exponent, p.significand, 0,
+                                      Rounding::to_nearest_even, flags);
+    return sign | (static_cast<std::uint64_t>(r.exponent) << fraction_bits) |
+           (r.significand & ((std::uint64_t{1} << fraction_bits) - 1));
 }
 
 }  // namespace detail
@@ -471,51 +446,18 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
     const std::int32_t e = p.exponent - Float80::exponent_bias;
     if (e >= 63)
         return v;
-    const bool negative = p.negative;
-    if (e < 0) {
-        flags |= flag_inexact;
-        bool one = false;
-        switch (direction) {
-            case Rounding::down:
-                one = negative;
-                break;
-            case Rounding::up:
-                one = !negative;
-                break;
-            case Rounding::toward_zero:
-                one = false;
-                break;
-            case Rounding::to_nearest_even:
-                one = e == -1 && p.significand > detail::half_bit;
-                break;
-        }
-        return one ? (negative ? negate(Float80::from_int(1)) : Float80::from_int(1))
-                   : detail::zero(negative);
-    }
-    const int fraction_bits = 63 - e;
-    std::uint64_t whole = p.significand >> fraction_bits;
-    const std::uint64_t fraction = p.significand << (64 - fraction_bits);
-    if (fraction == 0)
+    // The whole part, and the fraction with its half at bit 63.
+    const detail::U128 parts =
+        detail::shift_right_sticky({p.significand, 0}, static_cast<std::uint64_t>(63 - e));
+    if (parts.lo == 0)
         return v.exponent_field() == 0 ? detail::repack(v, flags) : v;
     flags |= flag_inexact;
-    bool up = false;
-    switch (direction) {
-        case Rounding::down:
-            up = negative;
-            break;
-        case Rounding::up:
-            up = !negative;
-            break;
-        case Rounding::toward_zero:
-            up = false;
-            break;
-        case Rounding::to_nearest_even:
-            up = fraction > detail::half_bit || (fraction == detail::half_bit && (whole & 1));
-            break;
-    }
-    whole += up;
+    const std::uint64_t whole =
+        parts.hi + detail::rounds_away(p.negative, parts.hi & 1, parts.lo, direction);
+    if (whole == 0)
+        return detail::zero(p.negative);
     const Float80 magnitude = Float80::from_uint64(whole);
-    return negative ? negate(magnitude) : magnitude;
+    return p.negative ? negate(magnitude) : magnitude;
 }
 
 Float80 scale_by_power_of_two(Float80 v, int n, Flags& flags) {
