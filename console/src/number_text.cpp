@@ -10,6 +10,7 @@
 #include "console.h"
 #include "decimal_to_float80.h"
 #include "float80.h"
+#include "float80_math.h"
 #include "number_layout.h"
 
 namespace console {

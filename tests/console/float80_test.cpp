@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "float80_parts.h"
 #include "float80_reference.h"
 
 namespace {
