@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "big_unsigned.h"
 #include "float80_parts.h"
 
 namespace console::f80 {
@@ -178,11 +179,9 @@ namespace {
 
 constexpr int table_limbs = 8;
 
-// Limbs least significant first.
+// A fixed-point value: 2 integer bits and fraction_bits<N>() fraction bits.
 template <int N>
-struct Fixed {
-    std::uint64_t w[N];
-};
+using Fixed = BigUnsigned<N>;
 
 template <int N>
 constexpr int fraction_bits() {
@@ -194,48 +193,6 @@ Fixed<N> load(const std::uint64_t (&constant)[table_limbs]) {
     Fixed<N> r;
     for (int i = 0; i < N; ++i) r.w[i] = constant[N - 1 - i];
     return r;
-}
-
-template <int N>
-Fixed<N> add(const Fixed<N>& a, const Fixed<N>& b) {
-    Fixed<N> r;
-    std::uint64_t carry = 0;
-    for (int i = 0; i < N; ++i) {
-        const std::uint64_t s = a.w[i] + b.w[i];
-        const std::uint64_t t = s + carry;
-        carry = (s < a.w[i]) | (t < s);
-        r.w[i] = t;
-    }
-    return r;
-}
-
-template <int N>
-Fixed<N> sub(const Fixed<N>& a, const Fixed<N>& b) {
-    Fixed<N> r;
-    std::uint64_t borrow = 0;
-    for (int i = 0; i < N; ++i) {
-        const std::uint64_t d = a.w[i] - b.w[i];
-        const std::uint64_t t = d - borrow;
-        borrow = (a.w[i] < b.w[i]) | (d < borrow);
-        r.w[i] = t;
-    }
-    return r;
-}
-
-template <int N>
-bool less(const Fixed<N>& a, const Fixed<N>& b) {
-    for (int i = N - 1; i >= 0; --i)
-        if (a.w[i] != b.w[i])
-            return a.w[i] < b.w[i];
-    return false;
-}
-
-template <int N>
-bool is_zero(const Fixed<N>& a) {
-    for (int i = 0; i < N; ++i)
-        if (a.w[i] != 0)
-            return false;
-    return true;
 }
 
 // The product of two values below 4 whose product is below 4, truncated.
@@ -255,13 +212,6 @@ Fixed<N> mul(const Fixed<N>& a, const Fixed<N>& b) {
     }
     Fixed<N> r;
     for (int k = 0; k < N; ++k) r.w[k] = (p[N + k] << 2) | (p[N + k - 1] >> 62);
-    return r;
-}
-
-template <int N>
-Fixed<N> small(std::uint64_t value) {
-    Fixed<N> r{};
-    r.w[0] = value;
     return r;
 }
 
@@ -298,55 +248,6 @@ Fixed<N> place(U128 value, int shift, bool& lost) {
     return r;
 }
 
-// The position of the leading one (w not zero).
-template <int N>
-int leading_bit(const Fixed<N>& w) {
-    int top = N - 1;
-    while (w.w[top] == 0) --top;
-    return 64 * top + 63 - std::countl_zero(w.w[top]);
-}
-
-// The 64 bits of w whose highest is bit `high` (bits below bit 0 read as zeros).
-template <int N>
-std::uint64_t bits_from(const Fixed<N>& w, int high) {
-    const int low = high - 63;
-    if (high < 0)
-        return 0;
-    if (low < 0)
-        return w.w[0] << -low;
-    const int limb = low / 64;
-    const int bit = low % 64;
-    std::uint64_t v = w.w[limb] >> bit;
-    if (bit != 0 && limb + 1 < N)
-        v |= w.w[limb + 1] << (64 - bit);
-    return v;
-}
-
-// Whether any of the lowest `count` bits of w is set.
-template <int N>
-bool any_below(const Fixed<N>& w, int count) {
-    for (int i = 0; i < N && count > 0; ++i, count -= 64) {
-        const std::uint64_t mask =
-            count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        if (w.w[i] & mask)
-            return true;
-    }
-    return false;
-}
-
-template <int N>
-Fixed<N> shift_left(const Fixed<N>& w, int shift) {
-    Fixed<N> r{};
-    const int limbs = shift / 64;
-    const int bit = shift % 64;
-    for (int i = N - 1; i >= limbs; --i) {
-        r.w[i] = w.w[i - limbs] << bit;
-        if (bit != 0 && i - limbs - 1 >= 0)
-            r.w[i] |= w.w[i - limbs - 1] >> (64 - bit);
-    }
-    return r;
-}
-
 // (-1)^negative x w x 2^scale, rounded once, for a w that approximates an
 // irrational value: the value is never exactly w, so a sticky bit below w stands
 // for what the approximation left out (inexact, and underflow when tiny, are then
@@ -367,8 +268,8 @@ template <int N>
 Float80 round_with_error(bool negative, const Fixed<N>& w, std::int32_t scale, std::uint64_t error,
                          Flags& flags, bool& certain) {
     Flags low_flags = 0, high_flags = 0, mid_flags = 0;
-    const Float80 low = round_fixed(negative, sub(w, small<N>(error)), scale, low_flags);
-    const Float80 high = round_fixed(negative, add(w, small<N>(error)), scale, high_flags);
+    const Float80 low = round_fixed(negative, sub(w, from_uint64<N>(error)), scale, low_flags);
+    const Float80 high = round_fixed(negative, add(w, from_uint64<N>(error)), scale, high_flags);
     const Float80 mid = round_fixed(negative, w, scale, mid_flags);
     certain = same_bits(low, high) && same_bits(low, mid);
     flags |= mid_flags;
@@ -425,7 +326,7 @@ Float80 exp2_fixed(Float80 t, Flags& flags, bool& certain) {
         n = -whole;
         if (!is_zero(f) || lost) {
             // 1 - frac(|t|): from the truncated fraction it is at most one unit high.
-            f = sub(small<N>(0), f);                     // modulo 2^(64N): 2^(64N) - f ...
+            f = sub(from_uint64<N>(0), f);               // modulo 2^(64N): 2^(64N) - f ...
             f.w[N - 1] &= (std::uint64_t{1} << 62) - 1;  // ... minus 3 x 2^F: 2^F - f
             --n;
         }
