@@ -34,6 +34,19 @@ std::uint64_t square_root_128(std::uint64_t hi, std::uint64_t lo, U128& remainde
     return x;
 }
 
+// What whole values and scaling give for an operand that is not a finite non-zero
+// number: invalid for an unsupported encoding, a NaN quieted, an infinity or a
+// zero as it is; nothing for the rest.
+std::optional<Float80> unchanged_or_invalid(Float80 v, Flags& flags) {
+    if (!v.is_supported())
+        return invalid(flags);
+    if (v.is_nan())
+        return propagate_nan(v, flags);
+    if (v.is_infinite() || v.is_zero())
+        return v;
+    return std::nullopt;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -105,12 +118,8 @@ std::optional<std::uint64_t> to_uint64(Float80 v) {
 }
 
 Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
-    if (!v.is_supported())
-        return detail::invalid(flags);
-    if (v.is_nan())
-        return detail::propagate_nan(v, flags);
-    if (v.is_infinite() || v.is_zero())
-        return v;
+    if (const std::optional<Float80> special = detail::unchanged_or_invalid(v, flags))
+        return *special;
     const Parts p = unpack(v);
     const std::int32_t e = p.exponent - Float80::exponent_bias;
     if (e >= 63)
@@ -130,12 +139,8 @@ Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags) {
 }
 
 Float80 scale_by_power_of_two(Float80 v, int n, Flags& flags) {
-    if (!v.is_supported())
-        return detail::invalid(flags);
-    if (v.is_nan())
-        return detail::propagate_nan(v, flags);
-    if (v.is_infinite() || v.is_zero())
-        return v;
+    if (const std::optional<Float80> special = detail::unchanged_or_invalid(v, flags))
+        return *special;
     const Parts p = unpack(v);
     const std::int32_t step = n > 100000 ? 100000 : n < -100000 ? -100000 : n;
     return detail::round_pack(p.negative, p.exponent + step, p.significand, 0, flags);
