@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "console_object.h"
@@ -161,6 +162,44 @@ TEST(TerminalEvents, EndingSignalInAPauseEndsTheProcessThere) {
     });
     EXPECT_EQ(status, 128 + SIGTERM);
     EXPECT_EQ(terminal.tone_starts().size(), 2u) << "the signal came in the second pause";
+}
+
+// The tty's line modes are the console's to set: raw keys from the start, put
+// back before a suspension and taken again after it or after any continue, put
+// back at every end; a plain-text run keeps the terminal's own line editing.
+TEST(TerminalModes, RawKeysFromTheStartUntilEveryEnd) {
+    struct LineModesCase {
+        const char* name;
+        void (*script)(MemoryTerminal&);
+        bool plain_text;
+        std::vector<bool> changes;  // true: raw keys set, false: put back
+    };
+    const LineModesCase cases[] = {
+        {"a normal end", [](MemoryTerminal& t) { t.type("y\r"); }, false, {true, false}},
+        {"continued after a stop from outside",
+         [](MemoryTerminal& t) { t.continue_after_stop().type("y\r"); },
+         false,
+         {true, true, false}},
+        {"Ctrl+Z",
+         [](MemoryTerminal& t) { t.press_suspend().type("y\r"); },
+         false,
+         {true, false, true, false}},
+        {"an ending signal",
+         [](MemoryTerminal& t) { t.send_signal(SIGTERM); },
+         false,
+         {true, false}},
+        {"the stop key", [](MemoryTerminal& t) { t.press_stop(); }, false, {true, false}},
+        {"plain text", [](MemoryTerminal& t) { t.type("y\r"); }, true, {}},
+    };
+    for (const LineModesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal(80, 25);
+        terminal.describe({.plain_text = c.plain_text});
+        c.script(terminal);
+        console::Console console(terminal);
+        run_program(console, greet_and_ask);
+        EXPECT_EQ(terminal.raw_keys_changes(), c.changes);
+    }
 }
 
 TEST(TerminalModes, RestoreResetsWhatWasSetInnermostFirstAndOnlyOnce) {
