@@ -71,11 +71,16 @@ void wake_key_wait() {
     [[maybe_unused]] const ssize_t ignored = write(flags.wake_fd, &one, sizeof one);
 }
 
-extern "C" void on_interrupt(int) {
+// What a handler does: sets its flag and wakes the key wait, errno kept.
+void set_flag_and_wake(std::atomic<bool>& flag) {
     const int saved_errno = errno;
-    flags.interrupted.store(true);
+    flag.store(true);
     wake_key_wait();
     errno = saved_errno;
+}
+
+extern "C" void on_interrupt(int) {
+    set_flag_and_wake(flags.interrupted);
 }
 
 extern "C" void on_ending_signal(int signal_number) {
@@ -88,26 +93,17 @@ extern "C" void on_ending_signal(int signal_number) {
 
 // Ctrl+Z: the program's thread puts the terminal back before it stops.
 extern "C" void on_suspend(int) {
-    const int saved_errno = errno;
-    flags.suspend_requested.store(true);
-    wake_key_wait();
-    errno = saved_errno;
+    set_flag_and_wake(flags.suspend_requested);
 }
 
 // After any stop (our own or a SIGSTOP from outside) the terminal may have been
 // given other modes and other contents.
 extern "C" void on_continue(int) {
-    const int saved_errno = errno;
-    flags.continued.store(true);
-    wake_key_wait();
-    errno = saved_errno;
+    set_flag_and_wake(flags.continued);
 }
 
 extern "C" void on_resize(int) {
-    const int saved_errno = errno;
-    flags.resized.store(true);
-    wake_key_wait();
-    errno = saved_errno;
+    set_flag_and_wake(flags.resized);
 }
 
 // The handler was installed to run once; re-raising ends the process with the
