@@ -33,10 +33,12 @@ class OperationsBinding {
 
 }  // namespace
 
-Console::Console(Platform& platform)
+Console::Console(Platform& platform) : Console(platform, platform.capabilities()) {}
+
+Console::Console(Platform& platform, TerminalCapabilities capabilities)
     : platform_(platform),
-      plain_text_(platform.capabilities().plain_text),
-      renderer_(platform.capabilities()),
+      plain_text_(capabilities.plain_text),
+      renderer_(capabilities),
       tones_(platform) {
     clear_pending_fault();
     renderer_.begin(output_);

@@ -61,6 +61,7 @@ class Console {
     bool stop_requested() const { return stop_request_; }
 
   private:
+    Console(Platform& platform, TerminalCapabilities capabilities);
     TerminalEvents take_events();
     void act_on_terminal_events();
     void apply_screen_events(const TerminalEvents& events);
