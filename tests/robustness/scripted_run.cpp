@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "poll_until.h"
-
 #include "text_file.h"
 
 namespace robustness {
