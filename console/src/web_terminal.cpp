@@ -13,10 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
 #include "platform.h"
 #include "screen_model.h"
-#include "startup.h"
 
 namespace {
 
@@ -27,12 +25,15 @@ constexpr int stop_pressed = 2;
 
 constexpr int input_chunk = 256;
 
+// Set by the page's stop key, taken by the console at its next print or key wait.
+bool stop_key_pressed = false;
+
 }  // namespace
 
 // The page's stop key (Ctrl+C, the Stop button), as a signal handler: only the
-// request is set; the device then wakes the key wait.
+// flag is set; the device then wakes the key wait.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_stop_key() {
-    console::request_stop();
+    stop_key_pressed = true;
 }
 
 // The JavaScript side stays as written: clang-format would split its "=>".
@@ -110,6 +111,8 @@ class WebTerminal : public Platform {
     // Keys already typed are taken at once; only an empty queue waits (and
     // yields to the browser).
     InputStatus read_input(std::string& out, std::optional<Duration> timeout) override {
+        if (stop_key_pressed)
+            return InputStatus::woken;
         if (take_keys(out))
             return InputStatus::bytes;
         const double wait = timeout ? whole_milliseconds(*timeout) : -1;
@@ -158,6 +161,15 @@ class WebTerminal : public Platform {
         return events;
     }
 
+    bool take_stop_request() override {
+        const bool pressed = stop_key_pressed;
+        stop_key_pressed = false;
+        return pressed;
+    }
+
+    // xterm.js sends every key as it is typed and echoes nothing itself.
+    bool set_raw_keys(bool) override { return true; }
+
     void suspend() override {}
 
     [[noreturn]] void exit_process(int status) override {
@@ -178,12 +190,10 @@ class WebTerminal : public Platform {
 
 }  // namespace
 
-void run_in_page(void (*program)()) {
-    // Never destroyed: the instance ends suspended in its last wait.
+Platform& open_web_terminal() {
+    // Never destroyed: the run ends suspended in its last wait.
     static WebTerminal* const terminal = new WebTerminal;
-    start_console(*terminal);
-    program();
-    end_program();
+    return *terminal;
 }
 
 }  // namespace console
