@@ -44,6 +44,18 @@ set(CPACK_PACKAGE_VENDOR "The transformer_design authors")
 set(PACKAGE_MAINTAINER "The transformer_design authors <maintainers@example.org>"
   CACHE STRING "Maintainer of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+
+# The Debian changelog, named as a native package's is (the version has no Debian
+# revision), compressed as the manual pages are.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${PROJECT_BINARY_DIR}/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${package_doc_dir})
+
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design small mains transformers at the bench")
 # The closing newline keeps CPack from stripping the indent of the last item.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
