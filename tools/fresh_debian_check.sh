@@ -4,14 +4,14 @@
 # README says the build needs, builds and runs a program, then runs the whole
 # test command. Slow (the root, the packages, the suite): not part of CI.
 #
-#     sudo bash tools/fresh_debian_check.sh [ROOT]    ROOT defaults to build-bookworm-root
+#     sudo bash tools/fresh_debian_check.sh [ROOT]    ROOT defaults to bookworm-root
 #
 # The root is made once and kept; each run clones the checked-out commit into it
 # afresh. Everything runs in its own PID namespace, so nothing outlives the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project_dir=$PWD
-root=$(realpath -m "${1:-build-bookworm-root}")
+root=$(realpath -m "${1:-bookworm-root}")
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 first_packages="git g++ cmake libncurses-dev"
 
