@@ -149,17 +149,20 @@ TEST_F(DebianPackage, BuildsListsUnpacksAndRuns) {
     design_one_transformer(program);
 }
 
-// Debian's checks, the pedantic and informational ones shown: any error or
-// warning fails, and so do the hardening and stripping notes, which Debian's own
-// build tools would have avoided.
+// Debian's checks, with the pedantic and informational notes shown: any error
+// or warning fails, and so does a note of a program not fully stripped or, in a
+// hardened build (all but the sanitizers'), of missing hardening.
 TEST_F(DebianPackage, PassesLintian) {
     if (!testing_support::program_on_path("lintian"))
         GTEST_SKIP() << "lintian is not installed";
     const ChildResult checked = run({"lintian", "--fail-on", "error,warning", "--display-info",
                                      "--pedantic", "--no-tag-display-limit", package_});
     EXPECT_EQ(checked.status, 0) << checked.standard_output << checked.standard_error;
-    for (const char* tag :
-         {"hardening-no-", "binary-has-unneeded-section", "unstripped-binary-or-object"}) {
+    std::vector<const char*> unwanted = {"binary-has-unneeded-section",
+                                         "unstripped-binary-or-object"};
+    if (HARDENED_BUILD)
+        unwanted.push_back("hardening-no-");
+    for (const char* tag : unwanted) {
         EXPECT_EQ(checked.standard_output.find(tag), std::string::npos) << tag << " in\n"
                                                                         << checked.standard_output;
     }
