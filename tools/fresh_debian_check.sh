@@ -6,8 +6,9 @@
 #
 #     sudo bash tools/fresh_debian_check.sh [ROOT]    ROOT defaults to bookworm-root
 #
-# The root is made once and kept; each run clones the checked-out commit into it
-# afresh. Everything runs in its own PID namespace, so nothing outlives the run.
+# Each run starts from the minimal root as debootstrap made it and clones the
+# checked-out commit into it. Everything runs in its own PID namespace, so
+# nothing outlives the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project_dir=$PWD
@@ -24,14 +25,18 @@ elapsed_since() {
     echo $(($(date +%s) - $1))
 }
 
+# The minimal root is made once and kept as ROOT.minbase; each run starts from a
+# copy of it, so that nothing a run installed is there for the next.
 make_root() {
-    if [ -f "$root/etc/debian_version" ]; then
-        return
+    local minbase=$root.minbase started
+    if [ ! -f "$minbase/etc/debian_version" ]; then
+        started=$(date +%s)
+        rm -rf "$minbase"
+        debootstrap --variant=minbase bookworm "$minbase" "$mirror"
+        echo "fresh_debian_check.sh: minimal root made in $(elapsed_since "$started") s"
     fi
-    local started
-    started=$(date +%s)
-    debootstrap --variant=minbase bookworm "$root" "$mirror"
-    echo "fresh_debian_check.sh: minimal root made in $(elapsed_since "$started") s"
+    rm -rf "$root"
+    cp -a "$minbase" "$root"
 }
 
 copy_project() {
