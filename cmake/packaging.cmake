@@ -1,9 +1,9 @@
 # Installation and packages: the three programs, their manual pages in English
-# and Russian, README, LICENSE and a Debian copyright file; CPack makes a .deb
-# and a .tar.gz of the same tree.
+# and Russian, README, LICENSE and Debian's copyright and changelog files; CPack
+# makes a .deb and a .tar.gz of the same tree.
 #
-#     cmake --install build --prefix DIR     DIR/bin, DIR/share/man, DIR/share/doc
-#     cd build && cpack -G DEB               transformer-design_<version>_<arch>.deb
+#     cmake --install build --strip --prefix DIR   DIR/bin, DIR/share/man, DIR/share/doc
+#     cd build && cpack -G DEB        transformer-design_<version>_<arch>.deb (stripped)
 include(GNUInstallDirs)
 
 set(package_name transformer-design)
