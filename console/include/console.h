@@ -18,6 +18,7 @@
 
 #include "attribute.h"
 #include "float80.h"
+#include "language.h"
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif
