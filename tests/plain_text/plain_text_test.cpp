@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +18,7 @@ using testing_support::ChildResult;
 using testing_support::ChildRun;
 
 // Runs `program` with `input` on a pipe as its standard input and its output
-// captured, in the test's environment with `environment` added.
+// captured, in the test's environment with the variables of `environment` set.
 ChildResult run_with_input(const std::string& program, const std::string& input,
                            std::vector<std::string> environment = {}) {
     int ends[2];
@@ -27,9 +28,16 @@ ChildResult run_with_input(const std::string& program, const std::string& input,
     ChildRun run;
     run.arguments = {PROGRAM_BINARY_DIR "/" + program};
     if (!environment.empty()) {
-        std::vector<std::string> all;
-        for (char** variable = environ; *variable != nullptr; ++variable) all.push_back(*variable);
-        all.insert(all.end(), environment.begin(), environment.end());
+        std::vector<std::string> all = environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            const bool replaced =
+                std::any_of(environment.begin(), environment.end(),
+                            [&](const std::string& e) { return e.starts_with(name); });
+            if (!replaced)
+                all.push_back(entry);
+        }
         run.environment = all;
     }
     run.standard_input = ends[0];
@@ -78,6 +86,15 @@ TEST(PlainText, EachDialogueWritesItsScreensAsText) {
         EXPECT_EQ(result.standard_output.find('\a'), std::string::npos) << "no tone";
         EXPECT_EQ(result.standard_error, "");
     }
+}
+
+// The English dialogue through a pipe: the same screens in the user's language.
+TEST(PlainText, TheUserLanguageIsEnglishThroughAPipeToo) {
+    const ChildResult result =
+        run_with_input("ecore_design", "220\n12\n1\nY\n", {"LANG=en_GB.UTF-8"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_output, fixture("ecore_design_220_12_1.en.txt"));
+    EXPECT_EQ(result.standard_error, "");
 }
 
 // The fixture holds "{place}" where the report shows its place number.
