@@ -41,9 +41,10 @@ run_arm_suites() {
 # The terminal-description library the console links (libtinfo, with its
 # headers), the native suite's terminal emulator (libvterm, found with
 # pkg-config), the terminal without background-colour erase it runs a program in
-# (GNU screen), and localedef's sources, for the test that makes a KOI8-R locale
-# of its own.
-install_missing_packages libncurses-dev pkg-config libvterm-dev screen locales
+# (GNU screen), localedef's sources, for the tests that make a KOI8-R and an
+# English locale of their own, gettext's tools, which compile and check the
+# translations, and man, which must find the page in the user's language.
+install_missing_packages libncurses-dev pkg-config libvterm-dev screen locales gettext man-db
 
 cmake --workflow --preset ci
 cmake --workflow --preset sanitize
