@@ -3,12 +3,14 @@
 #include "language.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "environment.h"
 #include "message_catalogue.h"
+#include "terminal_description.h"
 
 namespace {
 
@@ -119,6 +121,44 @@ TEST(MessageCatalogue, BrokenBytesFindNothing) {
     std::vector<unsigned char> huge_count(whole.begin(), whole.end());
     huge_count[8] = huge_count[9] = huge_count[10] = huge_count[11] = 0xff;
     EXPECT_FALSE(console::MessageCatalogue(huge_count).find("B"));
+}
+
+// The messages of a terminal that cannot show the screen follow the same rule.
+TEST(Language, TerminalMessagesAreInTheUsersLanguage) {
+    struct Case {
+        const char* term;  // null: unset
+        const char* lang;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "C",
+         "TERM не задана: нужен терминал, умеющий ставить курсор (TERM называет "
+         "его, например xterm-256color)"},
+        {"dumb", "ru_RU.UTF-8", "TERM=dumb не может показать экран: нужен терминал"},
+        {nullptr, "en_GB.UTF-8",
+         "TERM is not set: a terminal with cursor addressing is needed (TERM names one, e.g. "
+         "xterm-256color)"},
+        {"dumb", "en_US.UTF-8", "TERM=dumb cannot show the screen: a terminal with cursor"},
+    };
+    const char* saved = getenv("TERM");
+    const std::string saved_term = saved ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term ? c.term : "unset") + " " + c.lang);
+        const testing_support::ScopedLanguage language(c.lang);
+        if (c.term) {
+            setenv("TERM", c.term, 1);
+        } else {
+            unsetenv("TERM");
+        }
+        std::string problem;
+        EXPECT_FALSE(console::describe_terminal(-1, problem));
+        EXPECT_TRUE(problem.starts_with(c.message)) << problem;
+    }
+    if (saved) {
+        setenv("TERM", saved_term.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
 }
 
 }  // namespace
