@@ -26,6 +26,7 @@
 
 #include "charset.h"
 #include "console.h"
+#include "language.h"
 #include "platform.h"
 #include "real_terminal.h"
 #include "startup.h"
@@ -505,7 +506,7 @@ class PosixTerminal : public Platform {
         const bool continued = shared.continued.exchange(false);
         // A hung-up terminal (EIO) ends the program through its end of input.
         if (continued && !apply_raw_mode() && errno != EIO)
-            fail("cannot set the terminal's modes again after a stop");
+            fail(translated("не удается снова установить режимы терминала после остановки"));
         const bool resized = shared.resized.exchange(false);
         // Either may have left other contents (and after a stop, another size).
         events.contents_lost = continued || resized;
@@ -513,7 +514,7 @@ class PosixTerminal : public Platform {
             events.size = terminal_size();
             size_reported_ = true;
         }
-        events.failed = failure_ != nullptr;
+        events.failed = !failure_.empty();
         return events;
     }
 
@@ -538,8 +539,9 @@ class PosixTerminal : public Platform {
                       milliseconds_now());
             put_line_modes_back();
         }
-        if (failure_) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure_);
+        if (!failure_.empty()) {
+            std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name,
+                         static_cast<int>(failure_.size()), failure_.data());
             _exit(1);
         }
         _exit(status);
@@ -548,7 +550,7 @@ class PosixTerminal : public Platform {
   private:
     // A failure during the run is reported to the console, which ends the
     // process; the message follows once the terminal is back as it was.
-    void fail(const char* what) { failure_ = what; }
+    void fail(std::string_view what) { failure_ = what; }
 
     InputStatus read_available(std::string& out) {
         char bytes[256];
@@ -569,12 +571,14 @@ class PosixTerminal : public Platform {
     bool input_is_tty_;
     bool console_tone_;
     bool size_reported_ = false;
-    const char* failure_ = nullptr;
+    std::string_view failure_;
 };
 
 // Before anything is changed: the terminal is left untouched.
-[[noreturn]] void fail_at_start(const char* what) {
-    std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, std::strerror(errno));
+[[noreturn]] void fail_at_start(std::string_view what) {
+    const int error = errno;
+    std::fprintf(stderr, "%s: %.*s: %s\n", program_invocation_short_name,
+                 static_cast<int>(what.size()), what.data(), std::strerror(error));
     std::exit(1);
 }
 
@@ -586,10 +590,11 @@ TerminalCapabilities describe_or_stop() {
     if (!isatty(terminal_fd)) {
         capabilities.plain_text = true;
         if (isatty(input_fd)) {
-            std::fprintf(stderr,
-                         "%s: standard output is not a terminal: the screens go to it as plain "
-                         "text; type each answer and press Enter\n",
-                         program_invocation_short_name);
+            const std::string_view message = translated(
+                "стандартный вывод - не терминал: экраны идут в него простым текстом; "
+                "наберите каждый ответ и нажмите Enter");
+            std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name,
+                         static_cast<int>(message.size()), message.data());
         }
         return capabilities;
     }
@@ -615,13 +620,13 @@ void run_on_real_terminal(void (*program)()) {
     const TerminalCapabilities capabilities = describe_or_stop();
     clock_gettime(CLOCK_MONOTONIC, &shared.clock_base);
     if (!open_wake_descriptor())
-        fail_at_start("cannot create the wake-up descriptor");
+        fail_at_start(translated("не удается создать дескриптор пробуждения"));
     open_output_descriptor();
     if (!install_signal_handlers())
-        fail_at_start("cannot install the signal handlers");
+        fail_at_start(translated("не удается установить обработчики сигналов"));
     // Without a screen to see, the terminal's own line editing and echo serve.
     if (!capabilities.plain_text && !enter_raw_mode())
-        fail_at_start("cannot set the terminal's modes");
+        fail_at_start(translated("не удается установить режимы терминала"));
     // Never destroyed: the process ends with _exit while the tone thread may
     // still hold a reference to it.
     static PosixTerminal* const terminal =

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "program_source.h"
+#include "pty_child.h"
 
 namespace {
 
@@ -95,6 +96,31 @@ TEST(PlainText, TheUserLanguageIsEnglishThroughAPipeToo) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.standard_output, fixture("ecore_design_220_12_1.en.txt"));
     EXPECT_EQ(result.standard_error, "");
+}
+
+// A person at a terminal whose output goes elsewhere is told so, in the user's
+// language.
+TEST(PlainText, TheNotATerminalMessageIsInTheUsersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"LANG=C",
+         "ecore_design: стандартный вывод - не терминал: экраны идут в него простым "
+         "текстом; наберите каждый ответ и нажмите Enter\n"},
+        {"LANG=en_GB.UTF-8",
+         "ecore_design: standard output is not a terminal: the screens go to "
+         "it as plain text; type each answer and press Enter\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        testing_support::PtyChild child(
+            {{PROGRAM_BINARY_DIR "/ecore_design"}, {{"PATH=/usr/bin:/bin", c.lang}}, false});
+        ASSERT_TRUE(child.type("220\r12\r1\ry\r"));
+        EXPECT_EQ(child.wait_for_exit(std::chrono::seconds(20)), 0);
+        EXPECT_EQ(child.standard_error(), c.message);
+    }
 }
 
 // The fixture holds "{place}" where the report shows its place number.
