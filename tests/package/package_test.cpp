@@ -153,6 +153,10 @@ TEST(DebianPackage, BuildsListsUnpacksAndRuns) {
             << listed.standard_output;
     }
 
+    // The English texts are inside the programs: no catalogue to install.
+    EXPECT_EQ(listed.standard_output.find("/locale/"), std::string::npos) << listed.standard_output;
+    EXPECT_EQ(listed.standard_output.find(".mo\n"), std::string::npos) << listed.standard_output;
+
     const std::filesystem::path root = scratch.path() / "root";
     const ChildResult unpacked = run({"dpkg-deb", "-x", package, root});
     ASSERT_EQ(unpacked.status, 0) << unpacked.standard_error;
