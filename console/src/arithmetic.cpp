@@ -6,6 +6,7 @@
 // on it record nothing new (the first fault wins anyway).
 #include "arithmetic.h"
 
+#include "float80_math.h"
 #include "state.h"
 
 namespace console {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "console.h"
-#include "float80.h"
+#include "float80_parts.h"
 #include "state.h"
 
 namespace console {
