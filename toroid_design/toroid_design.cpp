@@ -7,10 +7,9 @@
 
 #include "console.h"
 
-namespace {
+using namespace console;
 
-using console::Extended;
-using console::Single;
+namespace {
 
 // Efficiency by secondary power. A row fires when the power lies above the lower
 // bound (the first row has none, so zero and negative powers land there) and at or
@@ -57,8 +56,6 @@ bool in_class(Single value, std::optional<int> above, int up_to) {
 }  // namespace
 
 void toroid_design() {
-    using namespace console;
-
     Single primary_voltage;
     Single secondary_voltage;
     Single secondary_current;

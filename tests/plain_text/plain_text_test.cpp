@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "child_process.h"
 #include "program_source.h"
 #include "pty_child.h"
+#include "text_file.h"
 
 namespace {
 
@@ -54,11 +53,7 @@ ChildRun command(std::vector<std::string> arguments) {
 }
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name,
-                     std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::read_file(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name);
 }
 
 struct Case {
