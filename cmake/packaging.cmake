@@ -1,6 +1,7 @@
-# Installation and packages: the three programs, their manual pages in English
-# and Russian, README, LICENSE and Debian's copyright and changelog files; CPack
-# makes a .deb and a .tar.gz of the same tree.
+# Installation and packages: the three programs, their manual pages in Russian
+# (the default, as the programs' own language) and English (en/, which man picks
+# for an English locale), README, LICENSE and Debian's copyright and changelog
+# files; CPack makes a .deb and a .tar.gz of the same tree.
 #
 #     cmake --install build --strip --prefix DIR   DIR/bin, DIR/share/man, DIR/share/doc
 #     cd build && cpack -G DEB        transformer-design_<version>_<arch>.deb (stripped)
@@ -17,7 +18,7 @@ install(TARGETS ecore_design ecore_from_iron toroid_design
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(manual_page_names ecore_design ecore_from_iron toroid_design)
 set(compressed_manual_pages)
-foreach(language_dir "" "ru/")
+foreach(language_dir "" "en/")
   foreach(page ${manual_page_names})
     set(source ${PROJECT_SOURCE_DIR}/man/${language_dir}${page}.1)
     set(copy ${PROJECT_BINARY_DIR}/man/${language_dir}${page}.1)
@@ -59,7 +60,7 @@ install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${package_doc_dir})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design small mains transformers at the bench")
 # The closing newline keeps CPack from stripping the indent of the last item.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Three interactive programs, in Russian, for the practical design of
+"Three interactive programs, in Russian or English, for the practical design of
 single-phase mains transformers of up to about a hundred watts, for people
 who wind them at the bench. Each runs on an 80x25 colour text screen, asks
 for a few electrical and mechanical quantities and shows the transformer's

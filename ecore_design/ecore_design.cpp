@@ -29,37 +29,38 @@ void ecore_design() {
         set_color(0, 15);
         cls();
         locate(25, 37);
-        print_text("Ctrl+C - выход из программы в любой момент");
+        print_text(translated("Ctrl+C - выход из программы в любой момент"));
         print_newline();
         locate(2, 6);
-        print_text("Программа расчета трансформаторов с Ш(ШЛ)-образным сердечником");
+        print_text(translated("Программа расчета трансформаторов с Ш(ШЛ)-образным сердечником"));
         print_newline();
         print_newline();
         locate(4, 6);
 
         // All three values are read before any of them is tested.
-        primary_voltage = input_number("Напряжение первичной обмотки (B) =");
+        primary_voltage = input_number(translated("Напряжение первичной обмотки (B) ="));
         check_arithmetic();
         print_text("     ");
-        secondary_voltage = input_number("Требуемое напряжение на вторичной обмотке (B) =");
+        secondary_voltage =
+            input_number(translated("Требуемое напряжение на вторичной обмотке (B) ="));
         check_arithmetic();
         print_text("     ");
-        load_current = input_number("Номинальный ток нагрузки (A) =");
+        load_current = input_number(translated("Номинальный ток нагрузки (A) ="));
         check_arithmetic();
 
         while (primary_voltage <= 0) {
-            primary_voltage =
-                input_number("   Повторите ввод напряжения первичной обмотки больше 0(B)");
+            primary_voltage = input_number(
+                translated("   Повторите ввод напряжения первичной обмотки больше 0(B)"));
             check_arithmetic();
         }
         while (secondary_voltage <= 0) {
-            secondary_voltage =
-                input_number("   Повторите ввод напряжения вторичной обмотки больше 0(B)");
+            secondary_voltage = input_number(
+                translated("   Повторите ввод напряжения вторичной обмотки больше 0(B)"));
             check_arithmetic();
         }
         while (load_current <= 0) {
-            load_current =
-                input_number("   Повторите ввод требуемого тока во вторичной обмотке больше 0(A)");
+            load_current = input_number(
+                translated("   Повторите ввод требуемого тока во вторичной обмотке больше 0(A)"));
             check_arithmetic();
         }
 
@@ -88,62 +89,64 @@ void ecore_design() {
 
         // The labels are uneven on purpose: the "=" signs do not stand in one column.
         locate(2, 10);
-        print_text("    Расчетная характеристика трансформатора с Ш-образным сердечником");
+        print_text(
+            translated("    Расчетная характеристика трансформатора с Ш-образным сердечником"));
         print_newline();
         print_newline();
-        print_text("      Напряжение первичной обмотки ................. =  ");
+        print_text(translated("      Напряжение первичной обмотки ................. =  "));
         print_number(primary_voltage);
         check_arithmetic();
-        print_text("В");  // Cyrillic here, Latin on the next row: the screen has them so
+        print_text(
+            translated("В"));  // Cyrillic here, Latin on the next row: the screen has them so
         print_newline();
-        print_text("      Напряжение вторичной обмотки ................. =  ");
+        print_text(translated("      Напряжение вторичной обмотки ................. =  "));
         print_number(secondary_voltage);
         check_arithmetic();
-        print_text("B");
+        print_text(translated("B"));
         print_newline();
-        print_text("      Номинальный ток нагрузки ..................... = ");
+        print_text(translated("      Номинальный ток нагрузки ..................... = "));
         print_text(format_using("##.##", load_current));
         check_arithmetic();
-        print_text(" A");
+        print_text(translated(" A"));
         print_newline();
         print_newline();
-        print_text("      Мощность трансформатора ...................... =");
+        print_text(translated("      Мощность трансформатора ...................... ="));
         print_text(format_using("####.#", transformer_power));
         check_arithmetic();
-        print_text(" Вт");
+        print_text(translated(" Вт"));
         print_newline();
-        print_text("      Сечение магнитопровода ....................... =");
+        print_text(translated("      Сечение магнитопровода ....................... ="));
         print_text(format_using("####.##", core_section));
         check_arithmetic();
-        print_text(" см^2");
+        print_text(translated(" см^2"));
         print_newline();
-        print_text("      Ток через первичную обмотку .................. =");
+        print_text(translated("      Ток через первичную обмотку .................. ="));
         print_text(format_using("##.##", primary_current));
         check_arithmetic();
-        print_text(" A");
+        print_text(translated(" A"));
         print_newline();
-        print_text("      Число витков в первичной обмотке  ............ =  ");
+        print_text(translated("      Число витков в первичной обмотке  ............ =  "));
         print_number(whole_part(primary_turns));
         check_arithmetic();
         print_newline();
-        print_text("      Число витков во вторичной обмотке ............ =  ");
+        print_text(translated("      Число витков во вторичной обмотке ............ =  "));
         print_number(whole_part(secondary_turns));
         check_arithmetic();
         print_newline();
-        print_text("      Диаметр провода в первичной обмотке .......... =   ");
+        print_text(translated("      Диаметр провода в первичной обмотке .......... =   "));
         print_text(format_using("#.##", primary_wire_diameter));
         check_arithmetic();
-        print_text(" мм");
+        print_text(translated(" мм"));
         print_newline();
-        print_text("      Диаметр провода во вторичной обмотке ......... =   ");
+        print_text(translated("      Диаметр провода во вторичной обмотке ......... =   "));
         print_text(format_using("#.##", secondary_wire_diameter));
         check_arithmetic();
-        print_text(" мм");
+        print_text(translated(" мм"));
         print_newline();
-        print_text("      Необходимая площадь окна ..................... =");
+        print_text(translated("      Необходимая площадь окна ..................... ="));
         print_text(format_using("######.#", window_area));
         check_arithmetic();
-        print_text(" мм^2");
+        print_text(translated(" мм^2"));
         print_newline();
 
         // The exit prompt, asked again on a cleared screen after any other answer.
@@ -154,7 +157,7 @@ void ecore_design() {
             set_color(0, 15);
             print_text("                                ");
             set_color(0, 4);
-            exit_answer = input_text(" Выход Y/N ");
+            exit_answer = input_text(translated(" Выход Y/N "));
             if (exit_answer == "Y" || exit_answer == "y") {
                 set_color(0, 15);
                 cls();

@@ -8,9 +8,6 @@ using namespace console;
 
 namespace {
 
-// Shown in row 25 from column 39 for the whole dialogue (at most 42 characters).
-constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прервать программу";
-
 // Closes the statement that adds one turn. A Single counter past 2^24 no longer
 // grows when 1 is added, so the layer loop would never end: stop with an
 // overflow instead.
@@ -109,61 +106,66 @@ void ecore_from_iron() {
         set_color(0, 15);
         cls();
         locate(25, 39);
-        print_text(footer_caption);
+        // Shown in row 25 from column 39 for the whole dialogue (at most 42 characters).
+        print_text(translated("Enter - ввод, Ctrl+C - прервать программу"));
         print_newline();
         locate(2, 10);
-        print_text("Программа практического расчета Ш-образных трансформаторов");
+        print_text(translated("Программа практического расчета Ш-образных трансформаторов"));
         print_newline();
-        print_text("                   исходя из имеющегося в наличии железа.");
+        print_text(translated("                   исходя из имеющегося в наличии железа."));
         print_newline();
         print_newline();
         set_color(0, 15);
 
-        core_width = input_number("        Введите ширину магнитопровода (см) ...................");
+        core_width = input_number(
+            translated("        Введите ширину магнитопровода (см) ..................."));
         check_arithmetic();
-        core_length =
-            input_number("        Введите длину магнитопровода (см) ....................");
+        core_length = input_number(
+            translated("        Введите длину магнитопровода (см) ...................."));
         check_arithmetic();
-        bobbin_height =
-            input_number("        Введите высоту каркаса трансформатора (см)............");
+        bobbin_height = input_number(
+            translated("        Введите высоту каркаса трансформатора (см)............"));
         check_arithmetic();
-        primary_voltage =
-            input_number("        Введите напряжение первичной обмотки (В) .............");
+        primary_voltage = input_number(
+            translated("        Введите напряжение первичной обмотки (В) ............."));
         check_arithmetic();
-        secondary_voltage =
-            input_number("        Введите напряжение вторичной обмотки (B) .............");
+        secondary_voltage = input_number(
+            translated("        Введите напряжение вторичной обмотки (B) ............."));
         check_arithmetic();
 
         while (core_width <= 0) {
             print_newline();
             beep();
-            core_width = input_number("      Повторите ввод ширины магнитопровода(см) ........");
+            core_width =
+                input_number(translated("      Повторите ввод ширины магнитопровода(см) ........"));
             check_arithmetic();
         }
         while (core_length <= 0) {
             print_newline();
             beep();
-            core_length = input_number("      Повторите ввод длины магнитопровода (см) ........");
+            core_length =
+                input_number(translated("      Повторите ввод длины магнитопровода (см) ........"));
             check_arithmetic();
         }
         while (bobbin_height <= 0) {
             print_newline();
             beep();
-            bobbin_height = input_number("      Повторите ввод высоты каркаса (см) ..............");
+            bobbin_height =
+                input_number(translated("      Повторите ввод высоты каркаса (см) .............."));
             check_arithmetic();
         }
         while (primary_voltage <= 0) {
             print_newline();
             beep();
             primary_voltage =
-                input_number("      Повторите ввод напряжения первичной обмотки(B) ..");
+                input_number(translated("      Повторите ввод напряжения первичной обмотки(B) .."));
             check_arithmetic();
         }
         while (secondary_voltage <= 0) {
             print_newline();
             beep();
             secondary_voltage =
-                input_number("      Повторите ввод напряжения вторичной обмотки(B) ..");
+                input_number(translated("      Повторите ввод напряжения вторичной обмотки(B) .."));
             check_arithmetic();
         }
 
@@ -179,22 +181,22 @@ void ecore_from_iron() {
         print_newline();
         print_text("        ");
         set_color(0, 2);
-        print_text("Макс. допустимый ток во вторичной обмотке (Imax) ... =");
+        print_text(translated("Макс. допустимый ток во вторичной обмотке (Imax) ... ="));
         print_text(format_using("##.###", Imax));
         check_arithmetic();
-        print_text(" A");
+        print_text(translated(" A"));
         print_newline();
         print_newline();
         set_color(0, 15);
 
-        secondary_current =
-            input_number("        Введите требуемый ток во вторичной обмотке не более I max (A)");
+        secondary_current = input_number(
+            translated("        Введите требуемый ток во вторичной обмотке не более I max (A)"));
         check_arithmetic();
         // The second test is made only when the first is false.
         while (secondary_current > Imax || secondary_current <= 0) {
             beep();
-            secondary_current =
-                input_number("      Повторите ввод тока вторичной обмотки не более Imax(A)");
+            secondary_current = input_number(
+                translated("      Повторите ввод тока вторичной обмотки не более Imax(A)"));
             check_arithmetic();
         }
 
@@ -217,62 +219,62 @@ void ecore_from_iron() {
         while (true) {  // results_point
             cls();
             print_newline();
-            print_text("           Расчетная характеристика заданного трансформатора");
+            print_text(translated("           Расчетная характеристика заданного трансформатора"));
             print_newline();
             print_newline();
 
-            print_text("       Напряжение в первичной  обмотке .............. =   ");
+            print_text(translated("       Напряжение в первичной  обмотке .............. =   "));
             print_number(primary_voltage);
             check_arithmetic();
-            print_text("B");
+            print_text(translated("B"));
             print_newline();
-            print_text("       Напряжение во вторичной обмотке .............. =   ");
+            print_text(translated("       Напряжение во вторичной обмотке .............. =   "));
             print_number(secondary_voltage);
             check_arithmetic();
-            print_text("B");
+            print_text(translated("B"));
             print_newline();
-            print_text("       Сечение магнитопровода ....................... = ");
+            print_text(translated("       Сечение магнитопровода ....................... = "));
             print_text(format_using("####.##", core_section));
             check_arithmetic();
-            print_text("см^2");
+            print_text(translated("см^2"));
             print_newline();
-            print_text("       Максимальная мощность магнитопровода ......... = ");
+            print_text(translated("       Максимальная мощность магнитопровода ......... = "));
             print_text(format_using("####.##", core_power_limit));
             check_arithmetic();
-            print_text("Вт");
+            print_text(translated("Вт"));
             print_newline();
-            print_text("       Номинальная мощность трансформатора .......... = ");
+            print_text(translated("       Номинальная мощность трансформатора .......... = "));
             print_text(format_using("####.##", rated_power));
             check_arithmetic();
-            print_text("Вт");
+            print_text(translated("Вт"));
             print_newline();
-            print_text("       Номинальный ток в первичной обмотке .......... = ");
+            print_text(translated("       Номинальный ток в первичной обмотке .......... = "));
             print_text(format_using("####.##", primary_current));
             check_arithmetic();
-            print_text(" A");
+            print_text(translated(" A"));
             print_newline();
-            print_text("       Номинальный ток во вторичной обмотке ......... = ");
+            print_text(translated("       Номинальный ток во вторичной обмотке ......... = "));
             print_text(format_using("####.##", secondary_current));
             check_arithmetic();
-            print_text(" A");
+            print_text(translated(" A"));
             print_newline();
-            print_text("       Количество витков в  первичной обмотке ....... =   ");
+            print_text(translated("       Количество витков в  первичной обмотке ....... =   "));
             print_number(whole_part(primary_turns));
             check_arithmetic();
             print_newline();
-            print_text("       Количество витков во вторичной обмотке ....... =   ");
+            print_text(translated("       Количество витков во вторичной обмотке ....... =   "));
             print_number(whole_part(secondary_turns));
             check_arithmetic();
             print_newline();
-            print_text("       Диаметр провода первичной обмотки ............ = ");
+            print_text(translated("       Диаметр провода первичной обмотки ............ = "));
             print_text(format_using("####.###", primary_wire_diameter));
             check_arithmetic();
-            print_text(" мм");
+            print_text(translated(" мм"));
             print_newline();
-            print_text("       Диаметр провода вторичной обмотки ............ = ");
+            print_text(translated("       Диаметр провода вторичной обмотки ............ = "));
             print_text(format_using("####.###", secondary_wire_diameter));
             check_arithmetic();
-            print_text(" мм");
+            print_text(translated(" мм"));
             print_newline();
 
             bobbin_height_mm = 10 * bobbin_height;
@@ -295,20 +297,20 @@ void ecore_from_iron() {
             primary_wire_length = lay_winding(turn_length, primary_turns, primary_wire_diameter,
                                               primary_first_boundary);
             check_arithmetic();
-            print_text("       Длина провода в первичной  обмотке .......... =   ");
+            print_text(translated("       Длина провода в первичной  обмотке .......... =   "));
             print_number(primary_wire_length);
             check_arithmetic();
-            print_text("м");
+            print_text(translated("м"));
             print_newline();
             turn_length = 0.5 + turn_length;
             check_arithmetic();
             secondary_wire_length = lay_winding(turn_length, secondary_turns,
                                                 secondary_wire_diameter, secondary_first_boundary);
             check_arithmetic();
-            print_text("       Длина провода во вторичной обмотке .......... =   ");
+            print_text(translated("       Длина провода во вторичной обмотке .......... =   "));
             print_number(secondary_wire_length);
             check_arithmetic();
-            print_text("м");
+            print_text(translated("м"));
             print_newline();
 
             primary_wire_diameter_m = primary_wire_diameter / 1000;
@@ -330,31 +332,31 @@ void ecore_from_iron() {
                 (secondary_wire_length * (power(10, -8) * 1.75)) / secondary_wire_section;
             check_arithmetic();
 
-            print_text("       Сопротивление пост.току - первичной обмотки .. =");
+            print_text(translated("       Сопротивление пост.току - первичной обмотки .. ="));
             print_text(format_using("#####.##", primary_resistance));
             check_arithmetic();
-            print_text(" Ом");
+            print_text(translated(" Ом"));
             print_newline();
-            print_text("       Сопротивление пост.току - вторичной обмотки .. =");
+            print_text(translated("       Сопротивление пост.току - вторичной обмотки .. ="));
             print_text(format_using("#####.##", secondary_resistance));
             check_arithmetic();
-            print_text(" Ом");
+            print_text(translated(" Ом"));
             print_newline();
-            print_text("       Необходимая площадь окна ..................... =   ");
+            print_text(translated("       Необходимая площадь окна ..................... =   "));
             print_number(whole_part(window_area));
             check_arithmetic();
-            print_text("мм^2");
+            print_text(translated("мм^2"));
             print_newline();
-            print_text("       Высота каркаса трансформатора ................ =");
+            print_text(translated("       Высота каркаса трансформатора ................ ="));
             print_text(format_using("#####.##", bobbin_height));
             check_arithmetic();
-            print_text(" см");
+            print_text(translated(" см"));
             print_newline();
 
             print_newline();
             print_text("                               ");
             set_color(0, 4);
-            exit_answer = input_text(" Выход Y/N");
+            exit_answer = input_text(translated(" Выход Y/N"));
             if (exit_answer == "Y" || exit_answer == "y") {
                 set_color(0, 15);
                 cls();

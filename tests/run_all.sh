@@ -15,13 +15,14 @@ project_dir=$PWD
 install_missing_packages() {
     local wanted=(
         # the build: compiler, CMake, the terminal-description library libtinfo
-        # with its headers
-        g++ cmake make libncurses-dev
+        # with its headers, gettext's msgfmt, which compiles the English texts
+        g++ cmake make libncurses-dev gettext
         # the native suite: GoogleTest; tmux and GNU screen, the real terminals
         # the programs run in; libvterm (found with pkg-config), the in-process
-        # terminal emulator; localedef's sources, for the test that makes a
-        # KOI8-R locale of its own; groff, the manual pages' check
-        libgtest-dev tmux screen libvterm-dev pkg-config locales groff-base
+        # terminal emulator; localedef's sources, for the tests that make a
+        # KOI8-R and an English locale of their own; groff, the manual pages'
+        # check; man, which must find the page in the user's language
+        libgtest-dev tmux screen libvterm-dev pkg-config locales groff-base man-db
         # the package test: cpack's DEB generator needs dpkg-shlibdeps (dpkg-dev)
         # and file; lintian checks the result
         dpkg-dev file lintian

@@ -53,9 +53,6 @@ bool in_class(Single value, std::optional<int> above, int up_to) {
     return value <= up_to;
 }
 
-// Shown in row 25 under the whole dialogue.
-constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прервать программу";
-
 }  // namespace
 
 void toroid_design() {
@@ -83,33 +80,36 @@ void toroid_design() {
         set_color(0, 15);
         cls();
         locate(25, 37);
-        print_text(footer_caption);
+        // Shown in row 25 under the whole dialogue.
+        print_text(translated("Enter - ввод, Ctrl+C - прервать программу"));
         print_newline();
         locate(2, 1);
-        print_text("        Программа расчета трансформаторов с тороидальным сердечником");
+        print_text(
+            translated("        Программа расчета трансформаторов с тороидальным сердечником"));
         print_newline();
-        print_text("        для стали магнитопровода Э-310 Э-320 Э-330 Э-340 Э-350 Э-360");
+        print_text(
+            translated("        для стали магнитопровода Э-310 Э-320 Э-330 Э-340 Э-350 Э-360"));
         print_newline();
-        print_text("                        и мощностью до  120 Вт");
+        print_text(translated("                        и мощностью до  120 Вт"));
         print_newline();
         print_newline();
         print_newline();
 
         while (true) {  // all four values, again after a power message
-            primary_voltage =
-                input_number("           Введите напряжение в первичной обмотке(B) .....=");
+            primary_voltage = input_number(
+                translated("           Введите напряжение в первичной обмотке(B) .....="));
             check_arithmetic();
-            secondary_voltage =
-                input_number("           Введите напряжение во вторичной обмотке(B) ....=");
+            secondary_voltage = input_number(
+                translated("           Введите напряжение во вторичной обмотке(B) ....="));
             check_arithmetic();
-            secondary_current =
-                input_number("           Введите ток во вторичной обмотке(A) ...........=");
+            secondary_current = input_number(
+                translated("           Введите ток во вторичной обмотке(A) ...........="));
             check_arithmetic();
 
             bool power_too_high = false;
             while (true) {  // the steel grade, again after a wrong one
-                steel_grade = input_number(
-                    "           Введите марку стали магнитопровода(310;320;330;340;350;360)");
+                steel_grade = input_number(translated(
+                    "           Введите марку стали магнитопровода(310;320;330;340;350;360)"));
                 check_arithmetic();
 
                 secondary_power = secondary_current * secondary_voltage;
@@ -123,7 +123,7 @@ void toroid_design() {
                 }
                 if (secondary_power > 120) {
                     cls();
-                    print_text("           Мощность больше 120Вт");
+                    print_text(translated("           Мощность больше 120Вт"));
                     print_newline();
                     power_too_high = true;
                     break;
@@ -150,7 +150,7 @@ void toroid_design() {
                 }
                 if (overall_power > 120) {
                     cls();
-                    print_text("          Мощность больше 120Вт");
+                    print_text(translated("          Мощность больше 120Вт"));
                     print_newline();
                     power_too_high = true;
                     break;
@@ -169,10 +169,10 @@ void toroid_design() {
                 cls();
                 print_newline();
                 print_newline();
-                print_text("           Было введено");
+                print_text(translated("           Было введено"));
                 print_number(steel_grade);
                 check_arithmetic();
-                print_text("- Это неверная марка стали");
+                print_text(translated("- Это неверная марка стали"));
                 print_newline();
             }
             if (!power_too_high) {
@@ -197,77 +197,79 @@ void toroid_design() {
         cls();
         print_newline();
         print_newline();
-        print_text("         Программа расчета трансформаторов с тороидальным сердечником");
+        print_text(
+            translated("         Программа расчета трансформаторов с тороидальным сердечником"));
         print_newline();
-        print_text("         для стали магнитопровода Э-310 Э-320 Э-330 Э-340 Э-350 Э-360");
+        print_text(
+            translated("         для стали магнитопровода Э-310 Э-320 Э-330 Э-340 Э-350 Э-360"));
         print_newline();
-        print_text("                          и мощностью до 120 Вт");
+        print_text(translated("                          и мощностью до 120 Вт"));
         print_newline();
         print_newline();
         print_newline();
 
-        print_text("          Напряжение первичной обмотки ...................=");
+        print_text(translated("          Напряжение первичной обмотки ...................="));
         print_number(primary_voltage);
         check_arithmetic();
-        print_text("B");
+        print_text(translated("B"));
         print_newline();
-        print_text("          Напряжение во вторичной обмотке ................=");
+        print_text(translated("          Напряжение во вторичной обмотке ................="));
         print_number(secondary_voltage);
         check_arithmetic();
-        print_text("B");
+        print_text(translated("B"));
         print_newline();
-        print_text("          Ток в первичной обмотке ........................=");
+        print_text(translated("          Ток в первичной обмотке ........................="));
         print_text(format_using("##.##", primary_current));
         check_arithmetic();
-        print_text(" A");
+        print_text(translated(" A"));
         print_newline();
-        print_text("          Ток во вторичной обмотке .......................=");
+        print_text(translated("          Ток во вторичной обмотке .......................="));
         print_text(format_using("##.##", secondary_current));
         check_arithmetic();
-        print_text(" A");
+        print_text(translated(" A"));
         print_newline();
-        print_text("          Сечение магнитопровода ..........................=");
+        print_text(translated("          Сечение магнитопровода ..........................="));
         print_text(format_using("##.##", core_section));
         check_arithmetic();
-        print_text(" см^2");
+        print_text(translated(" см^2"));
         print_newline();
-        print_text("          Мощность вторичной обмотки .....................=");
+        print_text(translated("          Мощность вторичной обмотки .....................="));
         print_text(format_using("###.#", secondary_power));
         check_arithmetic();
-        print_text(" Вт");
+        print_text(translated(" Вт"));
         print_newline();
-        print_text("          Габаритная мощность трансформатора .............=");
+        print_text(translated("          Габаритная мощность трансформатора .............="));
         print_text(format_using("###.#", overall_power));
         check_arithmetic();
-        print_text(" Вт");
+        print_text(translated(" Вт"));
         print_newline();
-        print_text("          Диаметр провода в первичной обмотке ............= ");
+        print_text(translated("          Диаметр провода в первичной обмотке ............= "));
         print_text(format_using("#.##", primary_wire_diameter));
         check_arithmetic();
-        print_text(" мм");
+        print_text(translated(" мм"));
         print_newline();
-        print_text("          Диаметр провода во вторичной обмотке ...........= ");
+        print_text(translated("          Диаметр провода во вторичной обмотке ...........= "));
         print_text(format_using("#.##", secondary_wire_diameter));
         check_arithmetic();
-        print_text(" мм");
+        print_text(translated(" мм"));
         print_newline();
-        print_text("          Число витков в первичной обмотке ...............=");
+        print_text(translated("          Число витков в первичной обмотке ...............="));
         print_number(whole_part(primary_turns));
         check_arithmetic();
         print_newline();
-        print_text("          Число витков во вторичной обмотке ..............=");
+        print_text(translated("          Число витков во вторичной обмотке ..............="));
         print_number(whole_part(secondary_turns));
         check_arithmetic();
         print_newline();
-        print_text("          Марка стали ....................................  Э -");
+        print_text(translated("          Марка стали ....................................  Э -"));
         print_number(steel_grade);
         check_arithmetic();
         print_newline();
         print_newline();
-        print_text("          d`c ............................................=");
+        print_text(translated("          d`c ............................................="));
         print_text(format_using("##.#", dc_dimension));
         check_arithmetic();
-        print_text(" см");
+        print_text(translated(" см"));
         print_newline();
 
         while (true) {  // the exit prompt, again after an answer it does not know
@@ -275,7 +277,7 @@ void toroid_design() {
             print_newline();
             print_text("                                ");
             set_color(0, 4);
-            exit_answer = input_text(" Bыход Y/N");
+            exit_answer = input_text(translated(" Bыход Y/N"));
             if (exit_answer == "y" || exit_answer == "Y") {
                 set_color(0, 15);
                 cls();

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language.h"
+
 namespace console {
 
 // What --help says about one program beyond the text all three share: what it
@@ -22,13 +24,6 @@ struct ProgramAbout {
     std::string_view summary_english;
     std::string_view summary_russian;
 };
-
-enum class Language { english, russian };
-
-// The language of messages by the POSIX precedence: the first of LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty decides (a null pointer is an
-// unset variable); Russian when it begins with "ru", English otherwise.
-Language messages_language(const char* lc_all, const char* lc_messages, const char* lang);
 
 // What a command line comes to. The arguments exclude the program name.
 struct CommandLineAnswer {
@@ -41,7 +36,7 @@ CommandLineAnswer answer_command_line(const std::vector<std::string_view>& argum
                                       const ProgramAbout& about, Language language);
 
 // Returns when the program is to run; otherwise writes the answer and ends the
-// process. The language comes from the environment.
+// process. The language is the user's (language.h).
 void handle_command_line(int argc, char** argv, const ProgramAbout& about);
 
 }  // namespace console

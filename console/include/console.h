@@ -19,6 +19,7 @@
 #include "attribute.h"
 #include "bit_cast.h"
 #include "float80.h"
+#include "language.h"
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif

@@ -41,16 +41,13 @@ ParsedArguments parse_arguments(const std::vector<std::string_view>& arguments) 
     return {Request::run, {}};
 }
 
-bool begins_with_ru(const char* value) {
-    return value[0] == 'r' && value[1] == 'u';
-}
-
 // The shared part of --help after the program's own paragraph.
 constexpr std::string_view help_body_english =
     "It runs full-screen on a terminal of at least 80 columns and 25 rows and talks\n"
-    "in Russian. Type each value and press Enter. A decimal comma ends a number\n"
-    "(12,6 is read as 12): write fractions with a point. Answers are Latin letters:\n"
-    "at the exit prompt Y ends the program and N starts a new calculation.\n"
+    "in the user's language: English, as here, or Russian. Type each value and\n"
+    "press Enter. A decimal comma ends a number (12,6 is read as 12): write\n"
+    "fractions with a point. Answers are Latin letters: at the exit prompt Y ends\n"
+    "the program and N starts a new calculation.\n"
     "\n"
     "Keys:\n"
     "  Enter            end the line\n"
@@ -72,9 +69,11 @@ constexpr std::string_view help_body_english =
     "Environment:\n"
     "  TERM                       the terminal, as terminfo describes it\n"
     "  NO_COLOR                   set and not empty: no colours\n"
-    "  LC_ALL, LC_MESSAGES, LANG  the first one set chooses the language of this\n"
-    "                             text: Russian when it begins with \"ru\"; the\n"
-    "                             locale's character set is the screen's\n"
+    "  LANGUAGE, LC_ALL,          the first one set and not empty chooses the\n"
+    "  LC_MESSAGES, LANG          language of the screens, the messages and this\n"
+    "                             text: English when it begins with \"en\", Russian\n"
+    "                             otherwise; the locale's character set is the\n"
+    "                             screen's\n"
     "\n"
     "When standard output is not a terminal, answers are read as lines and each\n"
     "screen is written as plain text.\n"
@@ -82,10 +81,11 @@ constexpr std::string_view help_body_english =
 
 constexpr std::string_view help_body_russian =
     "Программа занимает весь экран терминала не меньше 80 столбцов и 25 строк и\n"
-    "ведет диалог по-русски. Каждое значение набирается и вводится клавишей Enter.\n"
-    "Десятичная запятая заканчивает число (12,6 читается как 12): дробь пишется\n"
-    "через точку. Ответы - латинские буквы: на вопрос о выходе Y завершает\n"
-    "программу, N начинает новый расчет.\n"
+    "ведет диалог на языке пользователя: по-русски, как здесь, или по-английски.\n"
+    "Каждое значение набирается и вводится клавишей Enter. Десятичная запятая\n"
+    "заканчивает число (12,6 читается как 12): дробь пишется через точку. Ответы -\n"
+    "латинские буквы: на вопрос о выходе Y завершает программу, N начинает новый\n"
+    "расчет.\n"
     "\n"
     "Клавиши:\n"
     "  Enter                     закончить ввод строки\n"
@@ -108,8 +108,9 @@ constexpr std::string_view help_body_russian =
     "Переменные окружения:\n"
     "  TERM                       терминал, как его описывает база terminfo\n"
     "  NO_COLOR                   задана и непуста: без цветов\n"
-    "  LC_ALL, LC_MESSAGES, LANG  первая заданная выбирает язык этой справки:\n"
-    "                             русский, если она начинается с \"ru\";\n"
+    "  LANGUAGE, LC_ALL,          первая заданная и непустая выбирает язык\n"
+    "  LC_MESSAGES, LANG          экранов, сообщений и этой справки: английский,\n"
+    "                             если она начинается с \"en\", иначе русский;\n"
     "                             кодировка локали - кодировка экрана\n"
     "\n"
     "Если стандартный вывод - не терминал, ответы читаются строками, а каждый\n"
@@ -169,14 +170,6 @@ std::string usage_error_text(const ProgramAbout& about, Language language,
 
 }  // namespace
 
-Language messages_language(const char* lc_all, const char* lc_messages, const char* lang) {
-    for (const char* value : {lc_all, lc_messages, lang}) {
-        if (value && value[0] != '\0')
-            return begins_with_ru(value) ? Language::russian : Language::english;
-    }
-    return Language::english;
-}
-
 CommandLineAnswer answer_command_line(const std::vector<std::string_view>& arguments,
                                       const ProgramAbout& about, Language language) {
     const ParsedArguments parsed = parse_arguments(arguments);
@@ -204,9 +197,7 @@ void handle_command_line(int argc, char** argv, const ProgramAbout& about) {
     if (argc <= 1)
         return;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const Language language =
-        messages_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-    const CommandLineAnswer answer = answer_command_line(arguments, about, language);
+    const CommandLineAnswer answer = answer_command_line(arguments, about, user_language());
     if (answer.run_program)
         return;
     std::fwrite(answer.standard_output.data(), 1, answer.standard_output.size(), stdout);

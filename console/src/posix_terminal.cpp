@@ -20,6 +20,7 @@
 #include <string>
 
 #include "charset.h"
+#include "language.h"
 #include "platform.h"
 #include "posix_line_modes.h"
 #include "posix_output.h"
@@ -171,8 +172,11 @@ class PosixTerminal : public Platform {
         raw_keys_set_before_ = true;
         if (set_raw_line_modes() || (!first && errno == EIO))
             return true;
-        failure_ = first ? std::string("cannot set the terminal's modes: ") + std::strerror(errno)
-                         : "cannot set the terminal's modes again after a stop";
+        const int error = errno;
+        failure_ = first ? std::string(translated("не удается установить режимы терминала")) +
+                               ": " + std::strerror(error)
+                         : std::string(translated(
+                               "не удается снова установить режимы терминала после остановки"));
         return false;
     }
 
@@ -216,8 +220,10 @@ class PosixTerminal : public Platform {
 };
 
 // Before anything is changed: the terminal is left untouched.
-[[noreturn]] void fail_at_start(const char* what) {
-    std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, std::strerror(errno));
+[[noreturn]] void fail_at_start(std::string_view what) {
+    const int error = errno;
+    std::fprintf(stderr, "%s: %.*s: %s\n", program_invocation_short_name,
+                 static_cast<int>(what.size()), what.data(), std::strerror(error));
     std::exit(1);
 }
 
@@ -244,10 +250,11 @@ TerminalCapabilities describe_or_stop() {
     if (!isatty(terminal_fd)) {
         capabilities.plain_text = true;
         if (isatty(input_fd)) {
-            std::fprintf(stderr,
-                         "%s: standard output is not a terminal: the screens go to it as plain "
-                         "text; type each answer and press Enter\n",
-                         program_invocation_short_name);
+            const std::string_view message = translated(
+                "стандартный вывод - не терминал: экраны идут в него простым текстом; "
+                "наберите каждый ответ и нажмите Enter");
+            std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name,
+                         static_cast<int>(message.size()), message.data());
         }
         return capabilities;
     }
@@ -273,10 +280,10 @@ Platform& open_posix_terminal() {
     const TerminalCapabilities capabilities = describe_or_stop();
     start_output_clock();
     if (!open_wake_descriptor())
-        fail_at_start("cannot create the wake-up descriptor");
+        fail_at_start(translated("не удается создать дескриптор пробуждения"));
     open_output_descriptor();
     if (!install_signal_handlers())
-        fail_at_start("cannot install the signal handlers");
+        fail_at_start(translated("не удается установить обработчики сигналов"));
     // Never destroyed: the process ends with _exit while the tone thread may
     // still hold a reference to it.
     static PosixTerminal* const terminal =

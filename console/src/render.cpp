@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "language.h"
 #include "utf8.h"
 
 namespace console {
@@ -327,8 +328,9 @@ void Renderer::show_size_notice(std::string& out) {
     const std::string size =
         std::to_string(terminal_columns_) + "×" + std::to_string(terminal_rows_);
     const std::u32string lines[] = {
-        decode_utf8("Окно " + size + ", а нужно не меньше " + std::string(screen_size_text)),
-        decode_utf8("Увеличьте окно или нажмите Ctrl+C для выхода"),
+        decode_utf8(
+            filled_in(translated("Окно %s, а нужно не меньше %s"), {size, screen_size_text})),
+        decode_utf8(translated("Увеличьте окно или нажмите Ctrl+C для выхода")),
     };
     const int count = terminal_rows_ >= 2 ? 2 : 1;
     const int first_row = 1 + (terminal_rows_ - count) / 2;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "language.h"
+
 #if CONSOLE_WITH_TERMINFO
 // Last: it defines macros named after capabilities (columns, lines, ...).
 #include <curses.h>
@@ -13,17 +15,21 @@ namespace console {
 
 namespace {
 
-constexpr std::string_view needed =
-    "a terminal with cursor addressing is needed (TERM names one, e.g. xterm-256color)";
+// What is wrong, then what is needed, in the user's language.
+std::string problem_text(std::string_view what_is_wrong, std::string_view name = {}) {
+    const std::string_view needed = translated(
+        "нужен терминал, умеющий ставить курсор (TERM называет его, например xterm-256color)");
+    return filled_in(what_is_wrong, {name}) + ": " + std::string(needed);
+}
 
 bool named_terminal(std::string& problem) {
     const char* name = std::getenv("TERM");
     if (name == nullptr || *name == '\0') {
-        problem = "TERM is not set: " + std::string(needed);
+        problem = problem_text(translated("TERM не задана"));
         return false;
     }
     if (std::string_view(name) == "dumb") {
-        problem = "TERM=dumb cannot show the screen: " + std::string(needed);
+        problem = problem_text(translated("TERM=dumb не может показать экран"));
         return false;
     }
     return true;
@@ -55,13 +61,13 @@ std::optional<TerminalCapabilities> describe_terminal(int fd, std::string& probl
         return std::nullopt;
     int error = 0;
     if (setupterm(nullptr, fd, &error) != OK) {
-        problem = "the terminal TERM=" + std::string(std::getenv("TERM")) +
-                  " is not described on this system: " + std::string(needed);
+        problem = problem_text(translated("терминал TERM=%s не описан в этой системе"),
+                               std::getenv("TERM"));
         return std::nullopt;
     }
     if (!has_string("cup")) {
-        problem = "the terminal TERM=" + std::string(std::getenv("TERM")) +
-                  " cannot place the cursor: " + std::string(needed);
+        problem = problem_text(translated("терминал TERM=%s не умеет ставить курсор"),
+                               std::getenv("TERM"));
         return std::nullopt;
     }
     TerminalCapabilities capabilities;

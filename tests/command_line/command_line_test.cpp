@@ -154,35 +154,6 @@ TEST(CommandLine, HelpCarriesTheProgramsOwnParagraphAndFitsEightyColumns) {
     }
 }
 
-TEST(CommandLine, TheFirstLocaleVariableSetAndNotEmptyChoosesTheLanguage) {
-    struct Case {
-        const char* lc_all;
-        const char* lc_messages;
-        const char* lang;
-        Language language;
-    };
-    const Case cases[] = {
-        {nullptr, nullptr, nullptr, Language::english},
-        {nullptr, nullptr, "ru_RU.UTF-8", Language::russian},
-        {nullptr, nullptr, "ru", Language::russian},
-        {nullptr, nullptr, "C.UTF-8", Language::english},
-        {nullptr, nullptr, "en_RU.UTF-8", Language::english},
-        {nullptr, "ru_UA.UTF-8", "en_US.UTF-8", Language::russian},
-        {nullptr, "en_GB.UTF-8", "ru_RU.UTF-8", Language::english},
-        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", Language::english},
-        {"ru_RU.KOI8-R", nullptr, "C", Language::russian},
-        {"", "ru_RU.UTF-8", "C", Language::russian},
-        {"", "", "ru_RU.UTF-8", Language::russian},
-        {"", "", "", Language::english},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "(unset)") + " / " +
-                     (c.lc_messages ? c.lc_messages : "(unset)") + " / " +
-                     (c.lang ? c.lang : "(unset)"));
-        EXPECT_EQ(console::messages_language(c.lc_all, c.lc_messages, c.lang), c.language);
-    }
-}
-
 // The program runs with its standard input on a pseudo-terminal, its standard
 // output and error on pipes: a program that wrongly took the terminal would leave
 // its modes changed.
@@ -200,12 +171,13 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
         Language language;
     };
     const Locale locales[] = {
-        {{}, Language::english},
-        {{"LANG=C.UTF-8"}, Language::english},
-        {{"LANG=ru_RU.UTF-8"}, Language::russian},
+        {{}, Language::russian},
+        {{"LANG=C.UTF-8"}, Language::russian},
+        {{"LANG=de_DE.UTF-8"}, Language::russian},
+        {{"LANG=en_US.UTF-8"}, Language::english},
         {{"LC_ALL=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, Language::russian},
-        {{"LC_ALL=", "LC_MESSAGES=ru_UA.UTF-8", "LANG=C"}, Language::russian},
-        {{"LC_MESSAGES=en_GB.UTF-8", "LANG=ru_RU.UTF-8"}, Language::english},
+        {{"LC_ALL=", "LC_MESSAGES=en_GB.UTF-8", "LANG=C"}, Language::english},
+        {{"LANGUAGE=en_GB:ru", "LANG=ru_RU.UTF-8"}, Language::english},
     };
     for (const std::string name : {"ecore_design", "ecore_from_iron", "toroid_design"}) {
         for (const Locale& locale : locales) {

@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "console_object.h"
+#include "environment.h"
 #include "memory_terminal.h"
 #include "terminal_modes.h"
 
@@ -133,6 +134,17 @@ TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
     EXPECT_NE(out.find("Окно 70×20, а нужно не меньше 80×25"), std::string::npos);
     EXPECT_NE(out.rfind("\x1b[10;", notice_at), std::string::npos);
     EXPECT_NE(out.find("Ctrl+C", notice_at), std::string::npos);
+}
+
+TEST(TerminalEvents, TheSizeNoticeIsInTheUsersLanguage) {
+    const testing_support::ScopedLanguage english("en_GB.UTF-8");
+    MemoryTerminal terminal(80, 25);
+    terminal.resize(70, 20).resize(80, 25).type("y\r");
+    console::Console console(terminal);
+    run_program(console, greet_and_ask);
+    const std::string out = terminal.output();
+    EXPECT_NE(out.find("The window is 70×20, at least 80×25 is needed"), std::string::npos);
+    EXPECT_NE(out.find("Enlarge the window or press Ctrl+C to quit"), std::string::npos);
 }
 
 // A suspension sends the finishing bytes before the process stops, and after it

@@ -50,6 +50,25 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
     EXPECT_EQ(screen_without_dead_pane_notice(pane).find_first_not_of(" \n"), std::string::npos);
 }
 
+// The language comes from the environment the terminal gives the program.
+TEST(EcoreDesignTerminal, FirstWorkedExampleInEnglish) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession pane({"env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES",
+                      "LANG=en_GB.UTF-8", program});
+    ASSERT_TRUE(pane.wait_for_text("Primary voltage (V) =?"));
+    pane.type_line("220");
+    ASSERT_TRUE(pane.wait_for_text("secondary voltage (V) =?"));
+    pane.type_line("12");
+    ASSERT_TRUE(pane.wait_for_text("(A) =?"));
+    pane.type_line("1");
+    ASSERT_TRUE(pane.wait_for_text("Exit Y/N ?"));
+
+    testing_support::expect_pane_shows(pane, "ecore_design/screens/en/example_220_12_1.txt");
+    EXPECT_EQ(pane.cursor().x, 44);  // column 45: after "? "
+    pane.type_line("y");
+    EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
+}
+
 TEST(EcoreDesignTerminal, ErrorStopExitsWithStatusOne) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});

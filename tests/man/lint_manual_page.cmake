@@ -2,7 +2,7 @@
 # encoding, every warning on) and fails on anything groff says about it, or on a
 # section the page lacks.
 #
-#     cmake -DGROFF=/usr/bin/groff -DPAGE=man/ru/ecore_design.1 -P lint_manual_page.cmake
+#     cmake -DGROFF=/usr/bin/groff -DPAGE=man/en/ecore_design.1 -P lint_manual_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${GROFF} -k -Tutf8 -man -ww -z ${PAGE}
@@ -12,10 +12,10 @@ if(NOT status EQUAL 0 OR NOT said STREQUAL "")
 endif()
 
 file(STRINGS ${PAGE} headings ENCODING UTF-8 REGEX "^\\.SH ")
-if(PAGE MATCHES "/ru/")
-  set(required НАЗВАНИЕ СИНТАКСИС ОПИСАНИЕ КЛАВИШИ "\"КОД ВЫХОДА\"" ОКРУЖЕНИЕ "\"СМОТРИТЕ ТАКЖЕ\"")
-else()
+if(PAGE MATCHES "/en/")
   set(required NAME SYNOPSIS DESCRIPTION KEYS "\"EXIT STATUS\"" ENVIRONMENT "\"SEE ALSO\"")
+else()
+  set(required НАЗВАНИЕ СИНТАКСИС ОПИСАНИЕ КЛАВИШИ "\"КОД ВЫХОДА\"" ОКРУЖЕНИЕ "\"СМОТРИТЕ ТАКЖЕ\"")
 endif()
 foreach(section ${required})
   if(NOT ".SH ${section}" IN_LIST headings)

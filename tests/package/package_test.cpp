@@ -87,6 +87,35 @@ void design_one_transformer(const std::filesystem::path& program) {
     EXPECT_EQ(pane.wait_for_exit(), 0);
 }
 
+// man finds the page in the user's language among those the package installs:
+// English for an English locale (a locale made for the test, as man needs one it
+// can set), Russian, the default, for any other.
+void expect_manual_page_in_the_users_language(const std::filesystem::path& root,
+                                              const std::filesystem::path& locales) {
+    const ChildResult made =
+        run({"localedef", "-i", "en_US", "-f", "UTF-8", locales / "en_US.UTF-8"});
+    ASSERT_EQ(made.status, 0) << made.standard_error;
+    const std::string manual = (root / "usr/share/man").string();
+    struct Case {
+        std::vector<std::string> variables;
+        std::string page;
+    };
+    const Case cases[] = {
+        {{"LANG=en_US.UTF-8"}, manual + "/en/man1/ecore_design.1.gz"},
+        {{"LC_MESSAGES=en_US.UTF-8", "LANG=C"}, manual + "/en/man1/ecore_design.1.gz"},
+        {{"LANG=C"}, manual + "/man1/ecore_design.1.gz"},
+        {{}, manual + "/man1/ecore_design.1.gz"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "MANPATH=" + manual,
+                                                "LOCPATH=" + locales.string()};
+        environment.insert(environment.end(), c.variables.begin(), c.variables.end());
+        const ChildResult found =
+            run_child({{"man", "-w", "ecore_design"}, environment, -1, std::chrono::minutes(1)});
+        EXPECT_EQ(found.standard_output, c.page + "\n") << found.standard_error;
+    }
+}
+
 // Each test makes the package from this build afresh, in a folder of its own.
 class DebianPackage : public testing::Test {
   protected:
@@ -125,20 +154,24 @@ TEST_F(DebianPackage, BuildsListsUnpacksAndRuns) {
           std::string("./usr/share/man/man1/ecore_design.1.gz"),
           std::string("./usr/share/man/man1/ecore_from_iron.1.gz"),
           std::string("./usr/share/man/man1/toroid_design.1.gz"),
-          std::string("./usr/share/man/ru/man1/ecore_design.1.gz"),
-          std::string("./usr/share/man/ru/man1/ecore_from_iron.1.gz"),
-          std::string("./usr/share/man/ru/man1/toroid_design.1.gz"), doc + "README.md",
+          std::string("./usr/share/man/en/man1/ecore_design.1.gz"),
+          std::string("./usr/share/man/en/man1/ecore_from_iron.1.gz"),
+          std::string("./usr/share/man/en/man1/toroid_design.1.gz"), doc + "README.md",
           doc + "LICENSE", doc + "copyright", doc + "changelog.gz"}) {
         EXPECT_NE(listed.standard_output.find(" " + path + "\n"), std::string::npos)
             << path << " missing from\n"
             << listed.standard_output;
     }
 
+    // The English texts are inside the programs: no catalogue to install.
+    EXPECT_EQ(listed.standard_output.find("/locale/"), std::string::npos) << listed.standard_output;
+    EXPECT_EQ(listed.standard_output.find(".mo\n"), std::string::npos) << listed.standard_output;
+
     const std::filesystem::path root = scratch_.path() / "root";
     const ChildResult unpacked = run({"dpkg-deb", "-x", package, root});
     ASSERT_EQ(unpacked.status, 0) << unpacked.standard_error;
     expect_debian_gzip_header(root / "usr/share/man/man1/ecore_design.1.gz");
-    expect_debian_gzip_header(root / "usr/share/man/ru/man1/toroid_design.1.gz");
+    expect_debian_gzip_header(root / "usr/share/man/en/man1/toroid_design.1.gz");
     expect_debian_gzip_header(root / "usr/share/doc/transformer-design/changelog.gz");
 
     const std::filesystem::path program = root / "usr/bin/ecore_design";
@@ -147,6 +180,9 @@ TEST_F(DebianPackage, BuildsListsUnpacksAndRuns) {
     EXPECT_TRUE(shown.standard_output.starts_with("ecore_design (transformer_design) " + version))
         << shown.standard_output;
     design_one_transformer(program);
+    const std::filesystem::path locales = scratch_.path() / "locales";
+    std::filesystem::create_directory(locales);
+    expect_manual_page_in_the_users_language(root, locales);
 }
 
 // Debian's checks, with the pedantic and informational notes shown: any error

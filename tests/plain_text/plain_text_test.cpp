@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "child_process.h"
 #include "program_source.h"
+#include "pty_child.h"
 #include "text_file.h"
 
 namespace {
@@ -16,7 +18,7 @@ using testing_support::ChildResult;
 using testing_support::ChildRun;
 
 // Runs `program` with `input` on a pipe as its standard input and its output
-// captured, in the test's environment with `environment` added.
+// captured, in the test's environment with the variables of `environment` set.
 ChildResult run_with_input(const std::string& program, const std::string& input,
                            std::vector<std::string> environment = {}) {
     int ends[2];
@@ -26,9 +28,16 @@ ChildResult run_with_input(const std::string& program, const std::string& input,
     ChildRun run;
     run.arguments = {PROGRAM_BINARY_DIR "/" + program};
     if (!environment.empty()) {
-        std::vector<std::string> all;
-        for (char** variable = environ; *variable != nullptr; ++variable) all.push_back(*variable);
-        all.insert(all.end(), environment.begin(), environment.end());
+        std::vector<std::string> all = environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            const bool replaced =
+                std::any_of(environment.begin(), environment.end(),
+                            [&](const std::string& e) { return e.starts_with(name); });
+            if (!replaced)
+                all.push_back(entry);
+        }
         run.environment = all;
     }
     run.standard_input = ends[0];
@@ -72,6 +81,40 @@ TEST(PlainText, EachDialogueWritesItsScreensAsText) {
         EXPECT_EQ(result.standard_output.find('\x1b'), std::string::npos);
         EXPECT_EQ(result.standard_output.find('\a'), std::string::npos) << "no tone";
         EXPECT_EQ(result.standard_error, "");
+    }
+}
+
+// The English dialogue through a pipe: the same screens in the user's language.
+TEST(PlainText, TheUserLanguageIsEnglishThroughAPipeToo) {
+    const ChildResult result =
+        run_with_input("ecore_design", "220\n12\n1\nY\n", {"LANG=en_GB.UTF-8"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_output, fixture("ecore_design_220_12_1.en.txt"));
+    EXPECT_EQ(result.standard_error, "");
+}
+
+// A person at a terminal whose output goes elsewhere is told so, in the user's
+// language.
+TEST(PlainText, TheNotATerminalMessageIsInTheUsersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"LANG=C",
+         "ecore_design: стандартный вывод - не терминал: экраны идут в него простым "
+         "текстом; наберите каждый ответ и нажмите Enter\n"},
+        {"LANG=en_GB.UTF-8",
+         "ecore_design: standard output is not a terminal: the screens go to "
+         "it as plain text; type each answer and press Enter\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        testing_support::PtyChild child(
+            {{PROGRAM_BINARY_DIR "/ecore_design"}, {{"PATH=/usr/bin:/bin", c.lang}}, false});
+        ASSERT_TRUE(child.type("220\r12\r1\ry\r"));
+        EXPECT_EQ(child.wait_for_exit(std::chrono::seconds(20)), 0);
+        EXPECT_EQ(child.standard_error(), c.message);
     }
 }
 

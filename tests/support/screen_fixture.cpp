@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "memory_terminal.h"
@@ -97,6 +98,34 @@ void expect_screen(const console::Console& console, std::string_view path) {
             report << "line " << i + 1 << "\n  expected " << w << "\n  actual   " << g << "\n";
     }
     ADD_FAILURE() << report.str();
+}
+
+namespace {
+
+// The numbers a row shows; a unit's power ("cm^2" beside "cm²") is none.
+std::vector<std::string> numbers_in(const std::string& shown) {
+    static const std::regex unit_power("\\^[0-9]+");
+    static const std::regex number("-?[0-9]+(\\.[0-9]+)?(E[-+][0-9]+)?");
+    const std::string row = std::regex_replace(shown, unit_power, "");
+    std::vector<std::string> numbers;
+    for (auto it = std::sregex_iterator(row.begin(), row.end(), number);
+         it != std::sregex_iterator(); ++it)
+        numbers.push_back(it->str());
+    return numbers;
+}
+
+}  // namespace
+
+void expect_same_numbers(std::string_view path, std::string_view other_path) {
+    const ScreenFixture one = read_screen_fixture(path);
+    const ScreenFixture other = read_screen_fixture(other_path);
+    ASSERT_EQ(one.rows.size(), 25u) << path;
+    ASSERT_EQ(other.rows.size(), 25u) << other_path;
+    for (std::size_t row = 0; row < 25; ++row) {
+        EXPECT_EQ(numbers_in(one.rows[row]), numbers_in(other.rows[row]))
+            << "row " << row + 1 << " of " << path << " and " << other_path << "\n  "
+            << one.rows[row] << "\n  " << other.rows[row];
+    }
 }
 
 }  // namespace testing_support

@@ -41,6 +41,10 @@ std::vector<std::string> fixture_rows_trimmed(std::string_view path);
 
 std::string without_trailing_blanks(std::string row);
 
+// The same screen in two languages: row for row, the numbers of `path` (digits
+// with their sign, point and exponent) are those of `other_path`.
+void expect_same_numbers(std::string_view path, std::string_view other_path);
+
 // Compares the console's screen with the fixture file `path` (relative to
 // tests/). On a mismatch the actual screen is written next to it as
 // `<path>.actual` and a row-by-row difference is reported as a test failure.

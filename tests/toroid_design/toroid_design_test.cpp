@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "environment.h"
 #include "memory_terminal.h"
 #include "program_source.h"
 #include "screen_fixture.h"
@@ -244,6 +245,35 @@ TEST(ToroidDesign, ImpossibleInputsEndInAnErrorStop) {
         EXPECT_EQ(attribute_row(run.console, c.report_row).substr(0, report.size() + 1),
                   std::string(report.size() + 1, 'k'));
         EXPECT_EQ(screen_row(run.console, c.report_row + 1), "");
+    }
+}
+
+// The same dialogue in English: the same rows, colours and numbers.
+TEST(ToroidDesign, EnglishScreens) {
+    const testing_support::ScopedLanguage english("en_US.UTF-8");
+    struct Case {
+        const char* keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", "start.txt"},
+        {"230\r9\r0.8\r340\r", "example_class1.txt"},
+        {"220\r15\r1.2\r310\r", "example_class2.txt"},
+        {"220\r24\r2\r330\r", "example_class4_low.txt"},
+        {"220\r36\r2.5\r360\r", "example_class4_high.txt"},
+        {"220\r120\r1\r310\r", "power_message_overall.txt"},
+        {"220\r120.0001\r1\r310\r", "power_message_secondary.txt"},
+        {"220\r15\r1.2\r315\r310.5\r", "wrong_grade.txt"},
+        {"230\r9\r0.8\r340\rx\r", "exit_prompt_again.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::string screen = std::string("toroid_design/screens/en/") + c.name;
+        SCOPED_TRACE(screen);
+        const ProgramRun run(toroid_design, c.keys);
+        EXPECT_EQ(run.status, 0);
+        expect_screen(run.console, screen);
+        testing_support::expect_same_numbers(screen,
+                                             std::string("toroid_design/screens/") + c.name);
     }
 }
 
