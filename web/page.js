@@ -50,6 +50,11 @@ const make_instance = window[program + '_program'];
 const stop_button = document.getElementById('stop');
 const again_button = document.getElementById('again');
 const terminal_box = document.getElementById('terminal');
+const language_choice = document.getElementById('language');
+
+// The screens' language, as LANGUAGE chooses it on a terminal: English first
+// where the browser's own language is English. Another choice starts a new run.
+language_choice.value = (navigator.language || '').toLowerCase().startsWith('en') ? 'en' : 'ru';
 
 const terminal = new window.Terminal({
     cols: columns,
@@ -127,10 +132,19 @@ function tones_left() {
 
 let run = null;
 
+// A run left for a new one (another language chosen while it ran) goes quiet:
+// it writes nothing more and its waits never end.
 function new_device(this_run) {
+    const left = () => run !== this_run;
+    const never = () => new Promise(() => {});
     return {
-        write(bytes) { terminal.write(bytes); },
+        write(bytes) {
+            if (!left())
+                terminal.write(bytes);
+        },
         wait_for_keys(timeout) {
+            if (left())
+                return never();
             if (this_run.keys.length > 0)
                 return keys_arrived;
             return new Promise((resolve) => {
@@ -145,12 +159,19 @@ function new_device(this_run) {
         },
         take_keys(capacity) { return Uint8Array.from(this_run.keys.splice(0, capacity)); },
         discard_keys() { this_run.keys.length = 0; },
-        sleep(milliseconds) { return new Promise((wake) => setTimeout(wake, milliseconds)); },
-        sound_tone: sound_tone,
+        sleep(milliseconds) {
+            return left() ? never() : new Promise((wake) => setTimeout(wake, milliseconds));
+        },
+        sound_tone() {
+            if (!left())
+                sound_tone();
+        },
         // Every tone laid out is heard to its end before the run ends. The
         // instance then waits here for good; a new run is a new instance.
         async run_ended(status) {
             await new Promise((wake) => setTimeout(wake, tones_left()));
+            if (left())
+                return never();
             this_run.ended = true;
             document.body.dataset.state = 'ended';
             document.body.dataset.exitStatus = String(status);
@@ -168,7 +189,12 @@ function start_run() {
     delete document.body.dataset.exitStatus;
     stop_button.hidden = false;
     again_button.hidden = true;
-    this_run.instance = {device: new_device(this_run)};
+    this_run.instance = {
+        device: new_device(this_run),
+        preRun: [(instance) => {
+            instance.ENV.LANGUAGE = language_choice.value;
+        }],
+    };
     make_instance(this_run.instance);
     terminal.focus();
 }
@@ -212,6 +238,10 @@ function type_keys(data) {
 terminal.onData(type_keys);
 stop_button.addEventListener('click', () => {
     press_stop();
+    terminal.focus();
+});
+language_choice.addEventListener('change', () => {
+    start_run();
     terminal.focus();
 });
 again_button.addEventListener('click', () => {

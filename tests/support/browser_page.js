@@ -97,10 +97,11 @@ function audio_spy() {
     };
 }
 
-// A new page (in its own context) that records every problem the page reports:
+// A new page (in its own context, the browser's language `locale`) that records
+// every problem the page reports:
 // console errors and warnings, uncaught exceptions, failed requests.
-async function open_page(browser, url) {
-    const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+async function open_page(browser, url, {locale = 'ru-RU'} = {}) {
+    const context = await browser.newContext({viewport: {width: 1280, height: 720}, locale});
     await context.addInitScript(audio_spy);
     const page = await context.newPage();
     const problems = [];

@@ -51,8 +51,8 @@ after(async () => {
 // Opens `page_name` from the loopback server (or `url`), runs `body` with it,
 // then checks that the page reported no problem; the page is closed whatever
 // happens.
-async function with_page(page_name, body, url = server.url + page_name) {
-    const opened = await open_page(browser, url);
+async function with_page(page_name, body, url = server.url + page_name, options = {}) {
+    const opened = await open_page(browser, url, options);
     try {
         await body(opened.page);
         assert.deepEqual(opened.problems, [], 'problems reported in the page');
@@ -330,4 +330,20 @@ describe('the site from file://', () => {
             }
         }, file_url('index.html'));
     });
+});
+
+describe('language', () => {
+    test(
+        'English first where the browser speaks English; a choice starts a new run in it',
+        test_timeout, async () => {
+            await with_page('ecore_design.html', async (page) => {
+                await wait_for_fixture(page, 'ecore_design/screens/en/start.txt');
+                await type_keys(page, '220\r12\r1\r');
+                await wait_for_fixture(page, 'ecore_design/screens/en/example_220_12_1.txt');
+                await page.selectOption('#language', 'ru');
+                await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+                await type_keys(page, '220\r12\r1\r');
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+            }, undefined, {locale: 'en-US'});
+        });
 });
