@@ -102,7 +102,9 @@ TEST(Suspend, CtrlZThenFgCarriesOnWhereTheDialogueWas) {
     const TmuxSession::Cursor cursor = pane.cursor();
 
     pane.send_key("C-z");
-    ASSERT_TRUE(pane.wait_for_text(shell_prompt)) << pane.capture_text();
+    // The earlier prompts show again as soon as the program leaves the alternate
+    // screen, before the shell has the terminal: wait for a new one.
+    ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
     const std::string command = R"(stty -a > "$2/suspended"; echo "suspended-$?")";
     pane.type_line(command);
     ASSERT_TRUE(pane.wait_for_text("suspended-0")) << pane.capture_text();
@@ -124,8 +126,9 @@ TEST(Suspend, CtrlZThenFgCarriesOnWhereTheDialogueWas) {
     ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
     EXPECT_EQ(pane.screen_rows(), fixture_rows("example_220_12_1.txt"));
     pane.type_line("Y");
-    ASSERT_TRUE(pane.wait_for_text(shell_prompt));
-    pane.type_line(R"(echo "status-$?"; stty -a > "$2/after")");
+    ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
+    // The marker comes last, so the record is complete once it shows.
+    pane.type_line(R"(status=$?; stty -a > "$2/after"; echo "status-$status")");
     ASSERT_TRUE(pane.wait_for_text("status-0")) << pane.capture_text();
     EXPECT_EQ(read_file(records.path() + "/after"), read_file(records.path() + "/before"));
     pane.type_line("exit");
