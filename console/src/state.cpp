@@ -61,7 +61,7 @@ void end_if_ending(const TerminalEvents& events) {
 // Leaves the terminal as an ending would, stops, and has the next render bring
 // the whole screen back.
 void suspend(ConsoleState& s) {
-    s.renderer.finish(s.screen, Leave::as_is, s.output);
+    s.renderer.finish(s.screen, Leave::blank_page, s.output);
     send_output(s);
     s.platform->suspend();
     s.renderer.repaint_all();

@@ -26,15 +26,20 @@ struct ModeSequences {
     std::string_view reset;  // brings the terminal back to how it is found
 };
 
-ModeSequences sequences_of(TerminalMode mode);
-
 class TerminalModes {
   public:
+    // The alternate screen's sequences are the terminal's own (smcup, rmcup).
+    explicit TerminalModes(std::string enter_alternate = "\x1b[?1049h",
+                           std::string leave_alternate = "\x1b[?1049l");
+
+    ModeSequences sequences_of(TerminalMode mode) const;
+
     // Appends the mode's set sequence and records its undo.
     void set(TerminalMode mode, std::string& out);
     // Appends the mode's reset sequence and drops its undo.
     void reset(TerminalMode mode, std::string& out);
     bool is_set(TerminalMode mode) const;
+    bool any_set() const { return recorded_.any(); }
 
     // Appends the reset of every recorded mode, innermost first, and forgets
     // them: running it again appends nothing.
@@ -50,6 +55,8 @@ class TerminalModes {
     bool operator==(const TerminalModes&) const = default;
 
   private:
+    std::string enter_alternate_;
+    std::string leave_alternate_;
     std::bitset<terminal_mode_count> recorded_;
 };
 

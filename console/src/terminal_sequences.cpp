@@ -1,0 +1,247 @@
+#include "terminal_sequences.h"
+
+#include "screen_model.h"
+
+namespace console {
+
+namespace {
+
+// The IBM PC palette orders its colours differently from ANSI.
+constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int last_tab_stop = 73;  // of the stops every 8 columns, the last before 80
+constexpr int highest_column = screen_columns + 1;  // after column 80 on a wider terminal
+constexpr std::uint8_t not_known = 0xFF;
+
+std::string control(const std::string& parameters, char final_byte) {
+    return "\x1b[" + parameters + final_byte;
+}
+
+// A sequence whose parameter defaults to 1, which is then left out.
+std::string counted(int count, char final_byte) {
+    return control(count == 1 ? "" : std::to_string(count), final_byte);
+}
+
+std::string shorter(std::string a, std::string b) {
+    return b.size() < a.size() ? b : a;
+}
+
+std::string cursor_position(Position to) {
+    if (to.column == 1)
+        return control(to.row == 1 ? "" : std::to_string(to.row), 'H');
+    return control(std::to_string(to.row) + ";" + std::to_string(to.column), 'H');
+}
+
+int next_tab_stop(int column) {
+    return ((column - 1) / 8 + 1) * 8 + 1;
+}
+
+std::size_t pen_index(int pen) {
+    return static_cast<std::size_t>(pen + 2);
+}
+
+}  // namespace
+
+TerminalSequences::TerminalSequences(const TerminalCapabilities& capabilities)
+    : capabilities_(capabilities),
+      horizontal_cost_((highest_column + 1) * (screen_columns + 1)),
+      vertical_cost_((screen_rows + 1) * (screen_rows + 1)),
+      from_column_one_cost_(screen_columns + 1),
+      colour_change_cost_(258 * 258, not_known) {
+    for (int from = 0; from <= highest_column; ++from)
+        for (int to = 1; to <= screen_columns; ++to)
+            horizontal_cost_[from * (screen_columns + 1) + to] =
+                static_cast<std::uint8_t>(horizontal(from, to).size());
+    for (int from = 1; from <= screen_rows; ++from)
+        for (int to = 1; to <= screen_rows; ++to)
+            vertical_cost_[from * (screen_rows + 1) + to] =
+                static_cast<std::uint8_t>(vertical(from, to).size());
+    for (int to = 1; to <= screen_columns; ++to)
+        from_column_one_cost_[to] = static_cast<std::uint8_t>(relative_horizontal(1, to).size());
+}
+
+// Along the row from a known column: CUF or CUB, backspaces, tabs and what is
+// left after the last of them.
+std::string TerminalSequences::relative_horizontal(int from, int to) const {
+    if (from == to)
+        return "";
+    std::string best;
+    if (to > from) {
+        best = counted(to - from, 'C');
+    } else {
+        best = shorter(counted(from - to, 'D'), std::string(from - to, '\b'));
+    }
+    if (!capabilities_.tabs || to <= from)
+        return best;
+    std::string tabs;
+    for (int stop = next_tab_stop(from); stop <= last_tab_stop && stop <= to + 3;
+         stop = next_tab_stop(stop)) {
+        tabs += '\t';
+        const std::string rest = stop <= to ? (stop == to ? "" : counted(to - stop, 'C'))
+                                            : std::string(stop - to, '\b');
+        best = shorter(best, tabs + rest);
+    }
+    return best;
+}
+
+// To a column from a known one, or from an unknown one (0): CHA, CR and a
+// relative move, or a relative move alone.
+std::string TerminalSequences::horizontal(int from, int to) const {
+    std::string best = "\r" + relative_horizontal(1, to);
+    if (capabilities_.column_address)
+        best = shorter(best, counted(to, 'G'));
+    if (from != 0)
+        best = shorter(best, relative_horizontal(from, to));
+    return best;
+}
+
+// Along the column: CUD or CUU, VPA, reverse indexes.
+std::string TerminalSequences::vertical(int from, int to) const {
+    if (from == to)
+        return "";
+    std::string best = to > from ? counted(to - from, 'B') : counted(from - to, 'A');
+    if (capabilities_.row_address)
+        best = shorter(best, counted(to, 'd'));
+    if (capabilities_.reverse_index && to < from && from - to <= 2) {
+        std::string up;
+        for (int k = to; k < from; ++k) up += "\x1bM";
+        best = shorter(best, up);
+    }
+    return best;
+}
+
+std::size_t TerminalSequences::horizontal_cost(int from, int to) const {
+    return horizontal_cost_[from * (screen_columns + 1) + to];
+}
+
+// The cheapest way, tried in a fixed order so that cost and bytes agree.
+TerminalSequences::Route TerminalSequences::route(Position from, Position to,
+                                                  std::size_t& cost) const {
+    if (from.row == to.row && from.column == to.column && from.row != 0) {
+        cost = 0;
+        return Route::stay;
+    }
+    Route best = Route::absolute;
+    cost = cursor_position(to).size();
+    if (from.row == 0)
+        return best;
+    const std::size_t along =
+        (from.row == to.row ? 0 : vertical_cost_[from.row * (screen_rows + 1) + to.row]) +
+        horizontal_cost(from.column, to.column);
+    if (along < cost) {
+        best = Route::along;
+        cost = along;
+    }
+    if (to.row > from.row) {
+        const std::size_t feeds =
+            static_cast<std::size_t>(to.row - from.row) + from_column_one_cost_[to.column];
+        if (feeds < cost) {
+            best = Route::line_feeds;
+            cost = feeds;
+        }
+    }
+    return best;
+}
+
+std::string TerminalSequences::move(Position from, Position to) const {
+    std::size_t cost = 0;
+    switch (route(from, to, cost)) {
+        case Route::stay:
+            return "";
+        case Route::absolute:
+            return cursor_position(to);
+        case Route::along:
+            return vertical(from.row, to.row) + horizontal(from.column, to.column);
+        case Route::line_feeds:
+            return std::string(static_cast<std::size_t>(to.row - from.row), '\n') +
+                   relative_horizontal(1, to.column);
+    }
+    return cursor_position(to);
+}
+
+std::size_t TerminalSequences::move_cost(Position from, Position to) const {
+    std::size_t cost = 0;
+    route(from, to, cost);
+    return cost;
+}
+
+// All the colours of an attribute from the defaults. With fewer than 16
+// colours a bright foreground is bold.
+std::string TerminalSequences::sgr_parameters(int attribute) const {
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    std::string parameters;
+    if (foreground < 8) {
+        parameters = std::to_string(30 + ansi_colour[foreground]);
+    } else if (capabilities_.colours >= 16) {
+        parameters = std::to_string(90 + ansi_colour[foreground - 8]);
+    } else {
+        parameters = "1;" + std::to_string(30 + ansi_colour[foreground - 8]);
+    }
+    parameters += ";" + std::to_string(40 + ansi_colour[background]);
+    if (attribute & 0x80)
+        parameters += ";5";
+    return parameters;
+}
+
+// What differs between two attributes, each part changed alone.
+std::string TerminalSequences::sgr_differences(int from, int to) const {
+    std::string parameters;
+    const auto add = [&](const std::string& code) {
+        parameters += (parameters.empty() ? "" : ";") + code;
+    };
+    const int from_foreground = from & 0x0F;
+    const int to_foreground = to & 0x0F;
+    if (capabilities_.colours >= 16) {
+        if (from_foreground != to_foreground)
+            add(std::to_string((to_foreground < 8 ? 30 : 90) + ansi_colour[to_foreground & 7]));
+    } else {
+        if ((from_foreground >= 8) != (to_foreground >= 8))
+            add(to_foreground >= 8 ? "1" : "22");
+        if ((from_foreground & 7) != (to_foreground & 7))
+            add(std::to_string(30 + ansi_colour[to_foreground & 7]));
+    }
+    if ((from & 0x70) != (to & 0x70))
+        add(std::to_string(40 + ansi_colour[(to >> 4) & 7]));
+    if ((from & 0x80) != (to & 0x80))
+        add(to & 0x80 ? "5" : "25");
+    return parameters;
+}
+
+std::string TerminalSequences::colour_change(int from, int to) const {
+    if (capabilities_.colours <= 0 || from == to)
+        return "";
+    if (to == default_pen)
+        return "\x1b[0m";
+    const std::string reset_first = control("0;" + sgr_parameters(to), 'm');
+    if (from == unknown_pen)
+        return reset_first;
+    const std::string changed =
+        control(from == default_pen ? sgr_parameters(to) : sgr_differences(from, to), 'm');
+    return shorter(reset_first, changed);
+}
+
+std::size_t TerminalSequences::colour_change_cost(int from, int to) const {
+    std::uint8_t& cost = colour_change_cost_[pen_index(from) * 258 + pen_index(to)];
+    if (cost == not_known)
+        cost = static_cast<std::uint8_t>(colour_change(from, to).size());
+    return cost;
+}
+
+std::string TerminalSequences::erase_characters(int count) {
+    return counted(count, 'X');
+}
+
+std::size_t TerminalSequences::erase_characters_cost(int count) {
+    return 3 + (count == 1 ? 0 : std::to_string(count).size());
+}
+
+std::string TerminalSequences::repeat(int count) {
+    return counted(count, 'b');
+}
+
+std::size_t TerminalSequences::repeat_cost(int count) {
+    return erase_characters_cost(count);
+}
+
+}  // namespace console
