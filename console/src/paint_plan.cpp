@@ -154,8 +154,7 @@ int PaintPlanner::column_after_last() const {
     return terminal_columns_ > screen_columns ? screen_columns + 1 : 0;
 }
 
-PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown,
-                             PaintStart start) const {
+PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const {
     std::vector<int> rows;
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
@@ -183,8 +182,8 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
     const int colours = capabilities_.colours;
     const bool may_erase =
         capabilities_.erase_characters && (capabilities_.background_colour_erase || colours <= 0);
-    const bool may_erase_line = may_erase && capabilities_.erase_line &&
-                                terminal_columns_ == screen_columns;
+    const bool may_erase_line =
+        may_erase && capabilities_.erase_line && terminal_columns_ == screen_columns;
     const Pens pens(screen, rows, start.pen, colours);
     const int pen_count = pens.size();
     Table states(rows.size(), pen_count);
@@ -250,8 +249,7 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
                     continue;
 
                 const Cell& cell = model[column - 1];
-                int candidates[2] = {pens.index(colours <= 0 ? pens.pen(pen) : cell.attribute),
-                                     -1};
+                int candidates[2] = {pens.index(colours <= 0 ? pens.pen(pen) : cell.attribute), -1};
                 if (colours > 0 && cell.character == U' ' && pens.pen(pen) >= 0)
                     candidates[1] =
                         pens.index((pens.pen(pen) & ~0x70) | (background_of(cell.attribute) << 4));
@@ -279,8 +277,8 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
                                 !pen_fits(pens.pen(to_pen), more, colours))
                                 break;
                             const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
-                            if (repeat >= static_cast<std::size_t>(count - 1) *
-                                              utf8_bytes(cell.character))
+                            if (repeat >=
+                                static_cast<std::size_t>(count - 1) * utf8_bytes(cell.character))
                                 continue;
                             acted.kind = PaintKind::repeat;
                             acted.count = static_cast<std::int16_t>(count);
@@ -359,8 +357,8 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
     int pen_here = best_pen;
     for (;;) {
         if (step.acted) {
-            plan.actions.push_back({step.kind, rows[k], step.action_column, step.count,
-                                    pens.pen(pen_here)});
+            plan.actions.push_back(
+                {step.kind, rows[k], step.action_column, step.count, pens.pen(pen_here)});
         }
         if (step.from == Back::From::start)
             break;

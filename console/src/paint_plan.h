@@ -27,10 +27,10 @@ using ShownGrid = std::array<std::array<ShownCell, screen_columns>, screen_rows>
 bool needs_paint(const Cell& model, const ShownCell& shown, int colours);
 
 enum class PaintKind {
-    write,        // one cell
-    repeat,       // one cell, then REP for the rest of `count`
-    erase,        // ECH of `count` cells; the cursor stays
-    erase_line,   // EL: the cell and the rest of the row
+    write,       // one cell
+    repeat,      // one cell, then REP for the rest of `count`
+    erase,       // ECH of `count` cells; the cursor stays
+    erase_line,  // EL: the cell and the rest of the row
 };
 
 struct PaintAction {

@@ -308,8 +308,7 @@ void Renderer::paint(const Screen& screen, std::string& out) {
         plan.cost += sequences_.colour_change_cost(pen_, pen) + erase_page.size();
         consider(std::move(plan), pen);
     };
-    if ((clear_pending_ || changes >= fewest_changes_for_an_erase) &&
-        may_clear_in_colour(screen)) {
+    if ((clear_pending_ || changes >= fewest_changes_for_an_erase) && may_clear_in_colour(screen)) {
         const int commonest =
             capabilities_.colours <= 0
                 ? default_pen
@@ -331,20 +330,19 @@ void Renderer::paint(const Screen& screen, std::string& out) {
 }
 
 void Renderer::carry_out(const PaintPlan& plan, const Screen& screen, std::string& out) {
-    const int after_last = PaintPlanner(capabilities_, sequences_, terminal_columns_)
-                               .column_after_last();
+    const int after_last =
+        PaintPlanner(capabilities_, sequences_, terminal_columns_).column_after_last();
     for (const PaintAction& action : plan.actions) {
         move_cursor({action.row, action.column}, out);
         set_pen(action.pen, out);
         const char32_t character = screen.at(action.row, action.column).character;
         auto& shown_row = shown_[action.row - 1];
-        const int end = action.kind == PaintKind::write ? action.column + 1
-                                                        : action.column + action.count;
-        const ShownCell painted{action.kind == PaintKind::erase ||
-                                        action.kind == PaintKind::erase_line
-                                    ? U' '
-                                    : character,
-                                action.pen};
+        const int end =
+            action.kind == PaintKind::write ? action.column + 1 : action.column + action.count;
+        const ShownCell painted{
+            action.kind == PaintKind::erase || action.kind == PaintKind::erase_line ? U' '
+                                                                                    : character,
+            action.pen};
         for (int column = action.column; column < end; ++column) shown_row[column - 1] = painted;
         switch (action.kind) {
             case PaintKind::write:

@@ -84,9 +84,9 @@ class Renderer {
     ShownGrid shown_{};
     bool cursor_visible_ = true;
     bool cursor_visibility_known_ = false;
-    Position cursor_;                    // where the terminal's cursor is
-    int pen_ = unknown_pen;              // the terminal's current colours
-    bool clear_pending_ = false;         // the page is cleared before the next paint
+    Position cursor_;             // where the terminal's cursor is
+    int pen_ = unknown_pen;       // the terminal's current colours
+    bool clear_pending_ = false;  // the page is cleared before the next paint
     bool repaint_pending_ = false;
     bool notice_shown_ = false;  // the terminal shows the too-small notice, not the screen
     std::vector<std::string> notice_rows_;  // its rows' text, for the shell at the end

@@ -134,7 +134,7 @@ void end_process(int status) {
     if (ending_status(last) != 0)
         status = ending_status(last);
     apply_screen_events(s, last);
-    s.renderer.render(s.screen, s.output);
+    // No last paint: the page is cleared and left, and its text carried.
     s.renderer.finish(s.screen, Leave::last_screen, s.output);
     send_output(s);
     s.platform->exit_process(status);

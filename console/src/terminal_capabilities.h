@@ -17,8 +17,8 @@ struct TerminalCapabilities {
     int colours = 16;                     // 16 or more; 8 (bright as bold); 0: none
     bool automatic_margins = true;        // am: the terminal wraps, so autowrap goes off
     bool repeat_character = true;         // rep: CSI b repeats the character before it
-    bool column_address = true;           // hpa: CHA
-    bool row_address = true;              // vpa: VPA
+    bool horizontal_position = true;      // hpa: CHA
+    bool vertical_position = true;        // vpa: VPA
     bool tabs = true;                     // ht, with tab stops every 8 columns (it#8)
     bool reverse_index = true;            // ri: ESC M
     std::string enter_alternate = "\x1b[?1049h";  // smcup, without padding

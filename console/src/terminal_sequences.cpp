@@ -77,8 +77,8 @@ std::string TerminalSequences::relative_horizontal(int from, int to) const {
     for (int stop = next_tab_stop(from); stop <= last_tab_stop && stop <= to + 3;
          stop = next_tab_stop(stop)) {
         tabs += '\t';
-        const std::string rest = stop <= to ? (stop == to ? "" : counted(to - stop, 'C'))
-                                            : std::string(stop - to, '\b');
+        const std::string rest =
+            stop <= to ? (stop == to ? "" : counted(to - stop, 'C')) : std::string(stop - to, '\b');
         best = shorter(best, tabs + rest);
     }
     return best;
@@ -88,7 +88,7 @@ std::string TerminalSequences::relative_horizontal(int from, int to) const {
 // relative move, or a relative move alone.
 std::string TerminalSequences::horizontal(int from, int to) const {
     std::string best = "\r" + relative_horizontal(1, to);
-    if (capabilities_.column_address)
+    if (capabilities_.horizontal_position)
         best = shorter(best, counted(to, 'G'));
     if (from != 0)
         best = shorter(best, relative_horizontal(from, to));
@@ -100,7 +100,7 @@ std::string TerminalSequences::vertical(int from, int to) const {
     if (from == to)
         return "";
     std::string best = to > from ? counted(to - from, 'B') : counted(from - to, 'A');
-    if (capabilities_.row_address)
+    if (capabilities_.vertical_position)
         best = shorter(best, counted(to, 'd'));
     if (capabilities_.reverse_index && to < from && from - to <= 2) {
         std::string up;

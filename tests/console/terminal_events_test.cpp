@@ -9,6 +9,7 @@
 #include "console.h"
 #include "memory_terminal.h"
 #include "state.h"
+#include "terminal_bytes.h"
 #include "terminal_modes.h"
 
 namespace {
@@ -19,7 +20,7 @@ using testing_support::run_program;
 using testing_support::screen_row;
 
 const std::string notice = "нужно не меньше 80×25";
-const std::string clear_page = "\x1b[H\x1b[2J";
+const std::string clear_page = "\x1b[2J";
 // Where the console leaves the terminal for the shell (no alternate screen here).
 const std::string leaving = "\x1b[?7h\x1b[H\x1b[2J";
 const std::string greeting = "Привет";
@@ -47,7 +48,7 @@ void expect_ends_restored(const std::string& out) {
     const std::size_t autowrap_on = out.rfind("\x1b[?7h");
     ASSERT_NE(autowrap_on, std::string::npos);
     EXPECT_LT(out.rfind("\x1b[?7l"), autowrap_on);
-    EXPECT_LT(out.rfind("\x1b[0;"), out.rfind("\x1b[0m"));
+    EXPECT_LT(testing_support::last_colour_set(out), out.rfind("\x1b[0m"));
     const std::size_t hidden = out.rfind("\x1b[?25l");
     EXPECT_TRUE(hidden == std::string::npos || hidden < out.rfind("\x1b[?25h"));
     // The page is then cleared for the text (no alternate screen here).
@@ -101,7 +102,8 @@ TEST(TerminalEvents, PromptSurvivesOrEndsAsTheTerminalReports) {
         const std::string out = terminal.output();
         const std::string painted = painted_part(out);
         EXPECT_EQ(count_of(painted, greeting), c.greetings_painted);
-        EXPECT_EQ(count_of(painted, clear_page), 1 + c.repaints);
+        // A suspension leaves the page blank too.
+        EXPECT_EQ(count_of(painted, clear_page) - count_of(painted, leaving), 1 + c.repaints);
         EXPECT_EQ(count_of(painted, notice), c.notices);
         EXPECT_EQ(screen_row(1), greeting) << "the screen itself is never changed";
         EXPECT_EQ(screen_row(2), c.status == 0 ? "Ответ? y" : "Ответ?");
@@ -141,8 +143,9 @@ TEST(TerminalEvents, SuspensionLeavesTheTerminalAsFoundBeforeItStops) {
     const std::string out = terminal.output();
     const std::string before = out.substr(0, terminal.suspensions()[0]);
     const std::string after = out.substr(terminal.suspensions()[0]);
-    EXPECT_TRUE(before.ends_with("\x1b[0m\x1b[?7h")) << "the modes put back (the cursor shows)";
-    EXPECT_TRUE(after.starts_with("\x1b[?7l\x1b[0m\x1b[H\x1b[2J")) << after.substr(0, 20);
+    EXPECT_TRUE(before.ends_with("\x1b[0m\x1b[?7h\x1b[H\x1b[2J"))
+        << "the modes put back (the cursor shows), the page left blank";
+    EXPECT_TRUE(after.starts_with("\x1b[?7l\x1b[0;30;47m\x1b[2J")) << after.substr(0, 20);
 }
 
 // A signal that ends the process during the pause of beep_times ends it there:
