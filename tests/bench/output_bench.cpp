@@ -147,7 +147,9 @@ class Costs {
     static std::size_t index(int fr, int fc, int tr, int tc) {
         return ((static_cast<std::size_t>(fr) * 82 + fc) * 26 + tr) * 82 + tc;
     }
-    static int cup(int r, int c) { return 3 + (r == 1 ? 0 : digit_count(r)) + (c == 1 ? 0 : 1 + digit_count(c)); }
+    static int cup(int r, int c) {
+        return 3 + (r == 1 ? 0 : digit_count(r)) + (c == 1 ? 0 : 1 + digit_count(c));
+    }
     static int next_stop(int c) { return c >= 73 ? 80 : ((c - 1) / 8 + 1) * 8 + 1; }
     // Along the row without tabs.
     static int plain_along(int f, int t) {
@@ -167,7 +169,7 @@ class Costs {
     }
     static int horizontal(int f, int t) {
         int best = 3 + (t == 1 ? 0 : digit_count(t));  // CHA
-        best = std::min(best, 1 + along(1, t));         // CR
+        best = std::min(best, 1 + along(1, t));        // CR
         if (f != 0)
             best = std::min(best, along(f, t));
         return best;
@@ -201,9 +203,7 @@ class Costs {
             return 0;
         int changed = 0;
         int length = 0;
-        const auto add = [&](int n) {
-            length += n + (changed++ > 0 ? 1 : 0);
-        };
+        const auto add = [&](int n) { length += n + (changed++ > 0 ? 1 : 0); };
         if (foreground_of(from) != foreground_of(to))
             add(2);
         if (background_of_pen(from) != background_of_pen(to))
@@ -244,8 +244,8 @@ bool visibly_changes(const Cell& model, const ShownLook& shown) {
     if (model.character != shown.character ||
         background_of_pen(pen) != background_of_pen(shown.pen))
         return true;
-    return model.character != U' ' && (foreground_of(pen) != foreground_of(shown.pen) ||
-                                         blink_of(pen) != blink_of(shown.pen));
+    return model.character != U' ' &&
+           (foreground_of(pen) != foreground_of(shown.pen) || blink_of(pen) != blink_of(shown.pen));
 }
 
 bool pen_shows(int pen, const Cell& model) {
@@ -474,7 +474,8 @@ class SessionBound {
         for (const auto& row : screen.cells)
             for (const Cell& cell : row)
                 if (((cell.attribute >> 4) & 7) == background &&
-                    std::find(pens.begin(), pens.end(), pen_of_attribute(cell.attribute)) == pens.end())
+                    std::find(pens.begin(), pens.end(), pen_of_attribute(cell.attribute)) ==
+                        pens.end())
                     pens.push_back(pen_of_attribute(cell.attribute));
         Frontier erased;
         for (const auto& [place, cost] : frontier_) {
@@ -545,8 +546,7 @@ std::size_t lower_bound(const std::vector<Screen>& screens, const Screen& last) 
     for (const Screen& screen : screens) bound.add_screen(screen);
     const std::size_t painting = bound.cost();
     const bool cursor_hidden = screens.empty() || !screens.back().text_cursor_shown;
-    return painting + 6 * bound.cursor_visibility_changes() +
-           modes_and_end(last, cursor_hidden);
+    return painting + 6 * bound.cursor_visibility_changes() + modes_and_end(last, cursor_hidden);
 }
 
 // ---- The figures ----
@@ -641,7 +641,9 @@ int main(int argc, char** argv) {
         const std::string name = "random " + std::to_string(k + 1);
         print_figures(name.c_str(), "30 screens", measure_random_session(1000u + k, 30));
     }
-    std::printf("(aim: ratio at most 1.05 for the worked examples, one write per key wait; "
-                "us/run: mean of %d passes)\n", passes);
+    std::printf(
+        "(aim: ratio at most 1.05 for the worked examples, one write per key wait; "
+        "us/run: mean of %d passes)\n",
+        passes);
     return 0;
 }
