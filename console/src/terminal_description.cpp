@@ -76,17 +76,8 @@ std::string terminal_name() {
     return std::getenv("TERM");
 }
 
-}  // namespace
-
-std::optional<TerminalCapabilities> describe_terminal(int fd, std::string& problem) {
-    if (!named_terminal(problem))
-        return std::nullopt;
-    int error = 0;
-    if (setupterm(nullptr, fd, &error) != OK) {
-        problem = "the terminal TERM=" + terminal_name() +
-                  " is not described on this system: " + std::string(needed);
-        return std::nullopt;
-    }
+// What the description loaded by setupterm says.
+std::optional<TerminalCapabilities> loaded_description(std::string& problem) {
     if (!has_string("cup")) {
         problem = "the terminal TERM=" + terminal_name() +
                   " cannot place the cursor: " + std::string(needed);
@@ -114,6 +105,22 @@ std::optional<TerminalCapabilities> describe_terminal(int fd, std::string& probl
     capabilities.vertical_position = has_string("vpa");
     capabilities.tabs = has_string("ht") && number("it") == 8;
     capabilities.reverse_index = has_string("ri");
+    return capabilities;
+}
+
+}  // namespace
+
+std::optional<TerminalCapabilities> describe_terminal(int fd, std::string& problem) {
+    if (!named_terminal(problem))
+        return std::nullopt;
+    int error = 0;
+    if (setupterm(nullptr, fd, &error) != OK) {
+        problem = "the terminal TERM=" + terminal_name() +
+                  " is not described on this system: " + std::string(needed);
+        return std::nullopt;
+    }
+    std::optional<TerminalCapabilities> capabilities = loaded_description(problem);
+    del_curterm(cur_term);  // read once: nothing else asks the description
     return capabilities;
 }
 

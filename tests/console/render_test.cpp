@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
@@ -564,28 +567,116 @@ TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
     EXPECT_EQ(out, "\x1b[?25l");
 }
 
+// The sequences a terminal's description may leave out: REP, HT, CHA, VPA, RI
+// and EL, each found by what it looks like in the bytes.
+std::vector<std::string> optional_sequences_in(const std::string& out) {
+    std::vector<std::string> found;
+    if (out.find('\t') != std::string::npos)
+        found.push_back("HT");
+    if (out.find("\x1bM") != std::string::npos)
+        found.push_back("RI");
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < out.size() &&
+               (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
+            ++end;
+        if (end < out.size() && std::string_view("bGdK").find(out[end]) != std::string_view::npos)
+            found.push_back(std::string("CSI ") + out[end]);
+    }
+    return found;
+}
+
+console::TerminalCapabilities bare_terminal() {
+    console::TerminalCapabilities capabilities;
+    capabilities.repeat_character = false;
+    capabilities.horizontal_position = false;
+    capabilities.vertical_position = false;
+    capabilities.tabs = false;
+    capabilities.reverse_index = false;
+    capabilities.erase_line = false;
+    return capabilities;
+}
+
+// The dot leaders of a results screen are repeats, its rows reached by line
+// feeds and tabs where the description has them; without them the same screen
+// arrives by the moves every ECMA-48 terminal has.
+TEST(Render, MovesAndRepeatsOnlyWhereTheDescriptionHasThem) {
+    auto s = fresh_screen();
+    draw_results_screen(*s);
+    for (const bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "bare" : "full");
+        Renderer renderer(bare ? bare_terminal() : console::TerminalCapabilities{});
+        renderer.set_terminal_size({80, 25});
+        EmulatedTerminal terminal(25, 80);
+        std::string out;
+        renderer.begin(out);
+        renderer.render(*s, out);
+        terminal.feed(out);
+        expect_terminal_shows(terminal, *s);
+        const std::vector<std::string> used = optional_sequences_in(out);
+        if (bare) {
+            EXPECT_TRUE(used.empty()) << testing::PrintToString(used);
+        } else {
+            EXPECT_NE(std::find(used.begin(), used.end(), "CSI b"), used.end()) << out;
+        }
+    }
+}
+
+// A prompt and the footer below it change in one render: the footer is painted
+// first, so the colours left set are the prompt's and the typed key is one byte.
+TEST(Render, ThePromptsColoursAreLeftForTheTypedKey) {
+    auto s = fresh_screen();
+    draw_results_screen(*s);
+    Renderer renderer;
+    renderer.set_terminal_size({80, 25});
+    std::string out;
+    renderer.begin(out);
+    renderer.render(*s, out);
+    write(*s, 25, 39, "Другой текст в строке подвала, другого цвета", 0x70);
+    write(*s, 22, 46, "? ", 0x40);
+    s->attribute = 0x40;
+    s->cursor_row = 22;
+    s->cursor_column = 48;
+    s->text_cursor_shown = true;
+    out.clear();
+    renderer.render(*s, out);
+    write(*s, 22, 48, "Y", 0x40);
+    s->cursor_column = 49;
+    out.clear();
+    renderer.render(*s, out);
+    EXPECT_EQ(out, "Y");
+}
+
 // Random screens in random colours, changed a little at a time and scrolled: the
-// terminal must show each model exactly after each render.
+// terminal must show each model exactly after each render, with every sequence
+// the description allows and with only those of every ECMA-48 terminal.
 TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
     // An exact terminal stops its cursor on column 80, a wider one on 81.
     for (int columns : {80, 81}) {
-        SCOPED_TRACE(std::to_string(columns) + " columns");
-        std::mt19937 random(12345);
-        const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
-        auto s = fresh_screen();
-        Renderer renderer;
-        EmulatedTerminal terminal(26, columns);
-        std::string out;
-        renderer.begin(out);
-        for (int round = 0; round < 60; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            testing_support::change_screen_at_random(*s, random, round, colours);
-            renderer.render(*s, out);
-            terminal.feed(out);
-            out.clear();
-            expect_terminal_shows(terminal, *s);
-            if (HasFailure())
-                return;
+        for (const bool bare : {false, true}) {
+            SCOPED_TRACE(std::to_string(columns) + " columns" + (bare ? ", bare" : ""));
+            std::mt19937 random(12345);
+            const Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
+            auto s = fresh_screen();
+            Renderer renderer(bare ? bare_terminal() : console::TerminalCapabilities{});
+            renderer.set_terminal_size({columns, 26});
+            EmulatedTerminal terminal(26, columns);
+            std::string out;
+            renderer.begin(out);
+            for (int round = 0; round < 60; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                testing_support::change_screen_at_random(*s, random, round, colours);
+                renderer.render(*s, out);
+                terminal.feed(out);
+                if (bare) {
+                    EXPECT_TRUE(optional_sequences_in(out).empty());
+                }
+                out.clear();
+                expect_terminal_shows(terminal, *s);
+                if (HasFailure())
+                    return;
+            }
         }
     }
 }
