@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "poll_until.h"
 #include "screen_fixture.h"
 #include "tmux_session.h"
 #include "utf8.h"
@@ -20,6 +20,7 @@
 namespace {
 
 using testing_support::TmuxSession;
+using namespace std::chrono_literals;
 
 const std::string ecore_design = PROGRAM_BINARY_DIR "/ecore_design";
 
@@ -35,24 +36,18 @@ std::vector<std::string> fixture_rows(const std::string& name) {
 }
 
 bool wait_for_rows(TmuxSession& pane, const std::vector<std::string>& rows) {
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (pane.screen_rows() == rows)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing_support::poll_until([&] { return pane.screen_rows() == rows; }, 10s);
 }
 
 // The shell waits for a command: the cursor stands right after its prompt.
 bool wait_for_shell(TmuxSession& pane) {
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        const std::vector<std::string> rows = pane.screen_rows();
-        const TmuxSession::Cursor cursor = pane.cursor();
-        if (cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$"))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing_support::poll_until(
+        [&] {
+            const std::vector<std::string> rows = pane.screen_rows();
+            const TmuxSession::Cursor cursor = pane.cursor();
+            return cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$");
+        },
+        10s);
 }
 
 // The modes of the pane's terminal as the program in it has set them.
