@@ -192,12 +192,27 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const int row = rows[k];
         const auto& model = screen.cells[row - 1];
+        // For each column: whether it must change, the next that must, the end
+        // of its run of like cells (one character, shown alike by one pen) and
+        // the last cell of that run that must change.
         bool needed[state_columns + 1] = {};
         int next_change[state_columns + 1];
+        int run_end[state_columns + 1];
+        int last_needed[state_columns + 1];
         next_change[screen_columns + 1] = screen_columns + 1;
         for (int c = screen_columns; c >= 1; --c) {
             needed[c] = needs_paint(model[c - 1], shown[row - 1][c - 1], colours);
             next_change[c] = needed[c] ? c : next_change[c + 1];
+            const bool like_next =
+                c < screen_columns && model[c - 1].character != 0 &&
+                model[c].character == model[c - 1].character &&
+                (colours <= 0 ||
+                 (model[c - 1].character == U' ' ? same_blank(model[c - 1], model[c], colours)
+                                                 : model[c].attribute == model[c - 1].attribute));
+            run_end[c] = like_next ? run_end[c + 1] : c;
+            last_needed[c] = like_next && last_needed[c + 1] > c ? last_needed[c + 1]
+                             : needed[c]                         ? c
+                                                                 : c - 1;
         }
         const int first = next_change[1];
 
@@ -270,15 +285,13 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
                     acted.count = 1;
                     states.relax(k, column + 1, to_pen, written, acted);
 
+                    // REP to the run's last change or to its end.
                     if (capabilities_.repeat_character) {
-                        for (int count = 2; column + count - 1 <= screen_columns; ++count) {
-                            const Cell& more = model[column + count - 2];
-                            if (more.character != cell.character ||
-                                !pen_fits(pens.pen(to_pen), more, colours))
-                                break;
+                        for (const int last : {last_needed[column], run_end[column]}) {
+                            const int count = last - column + 1;
                             const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
-                            if (repeat >=
-                                static_cast<std::size_t>(count - 1) * utf8_bytes(cell.character))
+                            if (count < 2 || repeat >= static_cast<std::size_t>(count - 1) *
+                                                           utf8_bytes(cell.character))
                                 continue;
                             acted.kind = PaintKind::repeat;
                             acted.count = static_cast<std::int16_t>(count);
@@ -288,20 +301,14 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
 
                     if (!may_erase || cell.character != U' ')
                         continue;
-                    int end = column;
-                    int last_needed = column - 1;
-                    while (end <= screen_columns && same_blank(model[end - 1], cell, colours)) {
-                        if (needed[end])
-                            last_needed = end;
-                        ++end;
-                    }
-                    if (last_needed >= column) {
-                        const int count = last_needed - column + 1;
+                    const int end = run_end[column] + 1;
+                    if (last_needed[column] >= column) {
+                        const int count = last_needed[column] - column + 1;
                         const std::size_t erased =
                             cost + colour + TerminalSequences::erase_characters_cost(count);
                         acted.kind = PaintKind::erase;
                         acted.count = static_cast<std::int16_t>(count);
-                        const int after = next_change[last_needed + 1];
+                        const int after = next_change[last_needed[column] + 1];
                         if (after > screen_columns) {
                             ends.relax(k, column, to_pen, erased, acted);
                         } else {

@@ -70,7 +70,7 @@ class PaintPlanner {
     PaintPlan plan_in_order(const Screen& screen, const ShownGrid& shown, PaintStart start,
                             const std::vector<int>& rows) const;
 
-    TerminalCapabilities capabilities_;
+    const TerminalCapabilities& capabilities_;
     const TerminalSequences& sequences_;
     int terminal_columns_;
 };

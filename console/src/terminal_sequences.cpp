@@ -1,5 +1,10 @@
 #include "terminal_sequences.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+
 #include "screen_model.h"
 
 namespace console {
@@ -11,7 +16,6 @@ constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int last_tab_stop = 73;  // of the stops every 8 columns, the last before 80
 constexpr int highest_column = screen_columns + 1;  // after column 80 on a wider terminal
-constexpr std::uint8_t not_known = 0xFF;
 
 std::string control(const std::string& parameters, char final_byte) {
     return "\x1b[" + parameters + final_byte;
@@ -32,32 +36,61 @@ std::string cursor_position(Position to) {
     return control(std::to_string(to.row) + ";" + std::to_string(to.column), 'H');
 }
 
-int next_tab_stop(int column) {
-    return ((column - 1) / 8 + 1) * 8 + 1;
+std::size_t digit_count(int n) {
+    return n < 10 ? 1 : n < 100 ? 2 : std::to_string(n).size();
 }
 
-std::size_t pen_index(int pen) {
-    return static_cast<std::size_t>(pen + 2);
+// The length of cursor_position's bytes.
+std::size_t cursor_position_cost(Position to) {
+    if (to.column == 1)
+        return 3 + (to.row == 1 ? 0 : digit_count(to.row));
+    return 4 + digit_count(to.row) + digit_count(to.column);
+}
+
+int next_tab_stop(int column) {
+    return ((column - 1) / 8 + 1) * 8 + 1;
 }
 
 }  // namespace
 
 TerminalSequences::TerminalSequences(const TerminalCapabilities& capabilities)
-    : capabilities_(capabilities),
-      horizontal_cost_((highest_column + 1) * (screen_columns + 1)),
-      vertical_cost_((screen_rows + 1) * (screen_rows + 1)),
-      from_column_one_cost_(screen_columns + 1),
-      colour_change_cost_(258 * 258, not_known) {
+    : capabilities_(capabilities), move_costs_(&move_costs_for(capabilities)) {}
+
+// Built on first use for the moves the terminal has (CHA, VPA, HT, RI) and kept:
+// the renderer is made anew at every start.
+const TerminalSequences::MoveCosts& TerminalSequences::move_costs_for(
+    const TerminalCapabilities& capabilities) {
+    static std::mutex building;
+    static std::array<std::unique_ptr<const MoveCosts>, 16> built;
+    const std::size_t kind = (capabilities.horizontal_position ? 1 : 0) |
+                             (capabilities.vertical_position ? 2 : 0) |
+                             (capabilities.tabs ? 4 : 0) | (capabilities.reverse_index ? 8 : 0);
+    const std::lock_guard<std::mutex> lock(building);
+    if (built[kind])
+        return *built[kind];
+    TerminalCapabilities moves;
+    moves.horizontal_position = capabilities.horizontal_position;
+    moves.vertical_position = capabilities.vertical_position;
+    moves.tabs = capabilities.tabs;
+    moves.reverse_index = capabilities.reverse_index;
+    TerminalSequences measuring(moves, nullptr);
+    auto costs = std::make_unique<MoveCosts>();
+    costs->horizontal.resize((highest_column + 1) * (screen_columns + 1));
+    costs->vertical.resize((screen_rows + 1) * (screen_rows + 1));
+    costs->from_column_one.resize(screen_columns + 1);
     for (int from = 0; from <= highest_column; ++from)
         for (int to = 1; to <= screen_columns; ++to)
-            horizontal_cost_[from * (screen_columns + 1) + to] =
-                static_cast<std::uint8_t>(horizontal(from, to).size());
+            costs->horizontal[from * (screen_columns + 1) + to] =
+                static_cast<std::uint8_t>(measuring.horizontal(from, to).size());
     for (int from = 1; from <= screen_rows; ++from)
         for (int to = 1; to <= screen_rows; ++to)
-            vertical_cost_[from * (screen_rows + 1) + to] =
-                static_cast<std::uint8_t>(vertical(from, to).size());
+            costs->vertical[from * (screen_rows + 1) + to] =
+                static_cast<std::uint8_t>(measuring.vertical(from, to).size());
     for (int to = 1; to <= screen_columns; ++to)
-        from_column_one_cost_[to] = static_cast<std::uint8_t>(relative_horizontal(1, to).size());
+        costs->from_column_one[to] =
+            static_cast<std::uint8_t>(measuring.relative_horizontal(1, to).size());
+    built[kind] = std::move(costs);
+    return *built[kind];
 }
 
 // Along the row from a known column: CUF or CUB, backspaces, tabs and what is
@@ -111,7 +144,7 @@ std::string TerminalSequences::vertical(int from, int to) const {
 }
 
 std::size_t TerminalSequences::horizontal_cost(int from, int to) const {
-    return horizontal_cost_[from * (screen_columns + 1) + to];
+    return move_costs_->horizontal[from * (screen_columns + 1) + to];
 }
 
 // The cheapest way, tried in a fixed order so that cost and bytes agree.
@@ -122,11 +155,11 @@ TerminalSequences::Route TerminalSequences::route(Position from, Position to,
         return Route::stay;
     }
     Route best = Route::absolute;
-    cost = cursor_position(to).size();
+    cost = cursor_position_cost(to);
     if (from.row == 0)
         return best;
     const std::size_t along =
-        (from.row == to.row ? 0 : vertical_cost_[from.row * (screen_rows + 1) + to.row]) +
+        (from.row == to.row ? 0 : move_costs_->vertical[from.row * (screen_rows + 1) + to.row]) +
         horizontal_cost(from.column, to.column);
     if (along < cost) {
         best = Route::along;
@@ -134,7 +167,7 @@ TerminalSequences::Route TerminalSequences::route(Position from, Position to,
     }
     if (to.row > from.row) {
         const std::size_t feeds =
-            static_cast<std::size_t>(to.row - from.row) + from_column_one_cost_[to.column];
+            static_cast<std::size_t>(to.row - from.row) + move_costs_->from_column_one[to.column];
         if (feeds < cost) {
             best = Route::line_feeds;
             cost = feeds;
@@ -221,11 +254,47 @@ std::string TerminalSequences::colour_change(int from, int to) const {
     return shorter(reset_first, changed);
 }
 
+// The length of colour_change, counted rather than written: the plan asks it
+// for every pair of pens at every cell.
 std::size_t TerminalSequences::colour_change_cost(int from, int to) const {
-    std::uint8_t& cost = colour_change_cost_[pen_index(from) * 258 + pen_index(to)];
-    if (cost == not_known)
-        cost = static_cast<std::uint8_t>(colour_change(from, to).size());
-    return cost;
+    if (capabilities_.colours <= 0 || from == to)
+        return 0;
+    if (to == default_pen)
+        return 4;
+    const std::size_t reset_first = 5 + sgr_parameters_cost(to);
+    if (from == unknown_pen)
+        return reset_first;
+    const std::size_t changed =
+        3 + (from == default_pen ? sgr_parameters_cost(to) : sgr_differences_cost(from, to));
+    return std::min(reset_first, changed);
+}
+
+std::size_t TerminalSequences::sgr_parameters_cost(int attribute) const {
+    const bool bold = (attribute & 0x08) != 0 && capabilities_.colours < 16;
+    return (bold ? 4 : 2) + 3 + ((attribute & 0x80) ? 2 : 0);
+}
+
+std::size_t TerminalSequences::sgr_differences_cost(int from, int to) const {
+    std::size_t length = 0;
+    int parts = 0;
+    const auto add = [&](std::size_t part) {
+        length += part;
+        ++parts;
+    };
+    if (capabilities_.colours >= 16) {
+        if ((from & 0x0F) != (to & 0x0F))
+            add(2);
+    } else {
+        if ((from & 0x08) != (to & 0x08))
+            add(to & 0x08 ? 1 : 2);
+        if ((from & 0x07) != (to & 0x07))
+            add(2);
+    }
+    if ((from & 0x70) != (to & 0x70))
+        add(2);
+    if ((from & 0x80) != (to & 0x80))
+        add(to & 0x80 ? 1 : 2);
+    return length + static_cast<std::size_t>(parts > 1 ? parts - 1 : 0);
 }
 
 std::string TerminalSequences::erase_characters(int count) {

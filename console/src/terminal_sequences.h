@@ -59,13 +59,22 @@ class TerminalSequences {
     std::string sgr_parameters(int attribute) const;
     std::string sgr_differences(int from, int to) const;
 
+    // Lengths of the horizontal and vertical parts, computed from their bytes
+    // once per process for each set of moves a terminal may have.
+    struct MoveCosts {
+        std::vector<std::uint8_t> horizontal;       // [from 0..81][to 1..80]
+        std::vector<std::uint8_t> vertical;         // [from 1..25][to 1..25]
+        std::vector<std::uint8_t> from_column_one;  // [to 1..80], relative
+    };
+    static const MoveCosts& move_costs_for(const TerminalCapabilities& capabilities);
+    // One that only builds them.
+    TerminalSequences(const TerminalCapabilities& capabilities, const MoveCosts* move_costs)
+        : capabilities_(capabilities), move_costs_(move_costs) {}
+    std::size_t sgr_parameters_cost(int attribute) const;
+    std::size_t sgr_differences_cost(int from, int to) const;
+
     TerminalCapabilities capabilities_;
-    // Lengths of the horizontal and vertical parts, computed once from their
-    // bytes: [from 0..81][to 1..80] and [from 1..25][to 1..25].
-    std::vector<std::uint8_t> horizontal_cost_;
-    std::vector<std::uint8_t> vertical_cost_;
-    std::vector<std::uint8_t> from_column_one_cost_;
-    mutable std::vector<std::uint8_t> colour_change_cost_;  // filled as asked
+    const MoveCosts* move_costs_;
 };
 
 }  // namespace console
