@@ -38,17 +38,6 @@ std::size_t utf8_bytes(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// Whether writing with `pen` makes the cell look as the model says.
-bool pen_fits(int pen, const Cell& cell, int colours) {
-    if (colours <= 0)
-        return true;
-    if (pen < 0)
-        return false;
-    if (cell.character == U' ')
-        return background_of(pen) == background_of(cell.attribute);
-    return pen == cell.attribute;
-}
-
 bool same_blank(const Cell& a, const Cell& b, int colours) {
     return a.character == U' ' && b.character == U' ' &&
            (colours <= 0 || background_of(a.attribute) == background_of(b.attribute));
