@@ -137,10 +137,10 @@ PaintPlanner::PaintPlanner(const TerminalCapabilities& capabilities,
                            const TerminalSequences& sequences, int terminal_columns)
     : capabilities_(capabilities), sequences_(sequences), terminal_columns_(terminal_columns) {}
 
-int PaintPlanner::column_after_last() const {
-    if (terminal_columns_ == screen_columns)
+int column_after_last(int terminal_columns) {
+    if (terminal_columns == screen_columns)
         return screen_columns;
-    return terminal_columns_ > screen_columns ? screen_columns + 1 : 0;
+    return terminal_columns > screen_columns ? screen_columns + 1 : 0;
 }
 
 PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const {
@@ -242,7 +242,8 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
                 from_here.pen = static_cast<std::int16_t>(pen);
                 const int next = next_change[column];
                 if (next > screen_columns) {
-                    const int cursor = column <= screen_columns ? column : column_after_last();
+                    const int cursor =
+                        column <= screen_columns ? column : column_after_last(terminal_columns_);
                     ends.relax(k, cursor, pen, cost, from_here);
                 } else if (column < next) {
                     states.relax(k, next, pen,

@@ -26,6 +26,11 @@ using ShownGrid = std::array<std::array<ShownCell, screen_columns>, screen_rows>
 // blank shows only its background, a cell never written is never painted.
 bool needs_paint(const Cell& model, const ShownCell& shown, int colours);
 
+// Where the cursor stands after a character in column 80 of a terminal
+// `terminal_columns` wide: there on an exact one (autowrap is off), in 81 on a
+// wider one, unknown (0) where the width is.
+int column_after_last(int terminal_columns);
+
 enum class PaintKind {
     write,       // one cell
     repeat,      // one cell, then REP for the rest of `count`
@@ -61,10 +66,6 @@ class PaintPlanner {
     // shown, its place and the colour typed characters take count too, and its
     // row may be painted last.
     PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const;
-
-    // Where the cursor stands after a character in column 80: there on an exact
-    // terminal (autowrap is off), in 81 on a wider one, unknown otherwise.
-    int column_after_last() const;
 
   private:
     PaintPlan plan_in_order(const Screen& screen, const ShownGrid& shown, PaintStart start,

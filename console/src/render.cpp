@@ -330,8 +330,7 @@ void Renderer::paint(const Screen& screen, std::string& out) {
 }
 
 void Renderer::carry_out(const PaintPlan& plan, const Screen& screen, std::string& out) {
-    const int after_last =
-        PaintPlanner(capabilities_, sequences_, terminal_columns_).column_after_last();
+    const int after_last = column_after_last(terminal_columns_);
     for (const PaintAction& action : plan.actions) {
         move_cursor({action.row, action.column}, out);
         set_pen(action.pen, out);

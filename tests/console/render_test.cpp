@@ -633,7 +633,7 @@ TEST(Render, ThePromptsColoursAreLeftForTheTypedKey) {
     std::string out;
     renderer.begin(out);
     renderer.render(*s, out);
-    write(*s, 25, 39, "Другой текст в строке подвала, другого цвета", 0x70);
+    write(*s, 25, 39, "Иной текст в строке подвала", 0x70);
     write(*s, 22, 46, "? ", 0x40);
     s->attribute = 0x40;
     s->cursor_row = 22;

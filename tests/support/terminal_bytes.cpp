@@ -31,9 +31,8 @@ std::string terminfo_string(const char* terminal, const char* capability) {
     if (setupterm(const_cast<char*>(terminal), -1, &error) != OK)
         return "";
     const char* value = tigetstr(const_cast<char*>(capability));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1))
-        return "";
-    std::string text(value);
+    std::string text = value == nullptr || value == reinterpret_cast<char*>(-1) ? "" : value;
+    del_curterm(cur_term);
     for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
         const std::size_t end = text.find('>', at);
         if (end == std::string::npos)
