@@ -17,6 +17,8 @@ TerminalModes::TerminalModes(std::string enter_alternate, std::string leave_alte
 
 ModeSequences TerminalModes::sequences_of(TerminalMode mode) const {
     switch (mode) {
+        case TerminalMode::raw_keys:
+            return {"", ""};
         case TerminalMode::alternate_screen:
             return {enter_alternate_, leave_alternate_};
         case TerminalMode::autowrap_off:

@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console_object.h"
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
 #include "memory_terminal.h"
 #include "random_screens.h"
 #include "render.h"
 #include "screen_model.h"
-#include "state.h"
 #include "toroid_design.h"
 #include "utf8.h"
 
@@ -58,16 +58,13 @@ class RecordingTerminal : public MemoryTerminal {
     using MemoryTerminal::MemoryTerminal;
     bool write_output(std::string_view bytes) override {
         const bool sent = MemoryTerminal::write_output(bytes);
-        screens.push_back(console::state().screen);
+        screens.push_back(watched->screen());
         return sent;
     }
 
+    const console::Console* watched = nullptr;
     std::vector<Screen> screens;
 };
-
-void type_one_by_one(MemoryTerminal& terminal, const std::string& keys) {
-    for (char key : keys) terminal.type(std::string(1, key));
-}
 
 // ---- The lower bound: every move a terminal offers ----
 //
@@ -570,8 +567,10 @@ Figures measure(const Dialogue& dialogue, int passes) {
     Figures figures;
     RecordingTerminal terminal(80, 25);
     terminal.describe(xterm());
-    type_one_by_one(terminal, dialogue.keys);
-    testing_support::run_program(terminal, dialogue.program);
+    terminal.type_one_by_one(dialogue.keys);
+    console::Console console(terminal);
+    terminal.watched = &console;
+    testing_support::run_program(console, dialogue.program);
     figures.bytes = terminal.output().size();
     // The last write is the end's: its screen is carried as text, not painted.
     std::vector<Screen> screens = terminal.screens;
@@ -586,8 +585,9 @@ Figures measure(const Dialogue& dialogue, int passes) {
     for (int pass = 0; pass < passes; ++pass) {
         MemoryTerminal timed(80, 25);
         timed.describe(xterm());
-        type_one_by_one(timed, dialogue.keys);
-        testing_support::run_program(timed, dialogue.program);
+        timed.type_one_by_one(dialogue.keys);
+        console::Console console(timed);
+        testing_support::run_program(console, dialogue.program);
     }
     const std::chrono::duration<double, std::micro> elapsed =
         std::chrono::steady_clock::now() - start;

@@ -1,6 +1,6 @@
 # A program uses the console through its public headers only: no file in a
 # program's folder may include a header of the console's inside, by whatever path
-# it takes there ("../console/src/state.h", <../src/state.h> through
+# it takes there ("../console/src/screen.h", <../src/screen.h> through
 # console/include, an absolute path, a bare name through an include folder added
 # to the program). Each include is resolved as the compiler would: a quoted one
 # first beside the including file, then, like an angle one, in the program's

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "child_process.h"
 #include "program_source.h"
+#include "text_file.h"
 
 namespace {
 
@@ -45,11 +44,7 @@ ChildRun command(std::vector<std::string> arguments) {
 }
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name,
-                     std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::read_file(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name);
 }
 
 struct Case {

@@ -17,7 +17,8 @@
 #include <stdexcept>
 
 #include "child_process.h"
-#include "real_terminal.h"
+#include "posix_terminal.h"
+#include "program_entry.h"
 #include "terminal_bytes.h"
 
 extern char** environ;
@@ -48,7 +49,7 @@ int take_terminal(const char* slave_name) {
 // std::terminate here instead of unwinding into the test framework's frames,
 // which this forked child shares.
 [[noreturn]] void run_as_main(void (*program)()) noexcept {
-    console::run_on_real_terminal(program);
+    console::run_program(console::open_posix_terminal(), program);
 }
 
 [[noreturn]] void become_program(int slave, void (*program)(), void (*prepare)()) {

@@ -1,5 +1,5 @@
 // A program run in a child whose controlling terminal is a new 80x25
-// pseudo-terminal: a console program run through run_on_real_terminal in a forked
+// pseudo-terminal: a console program run on the POSIX terminal in a forked
 // child, or a program file executed. The test holds the master side: it reads
 // everything the program writes, reads the terminal's modes, signals the program
 // and can hang the terminal up. Every wait has a deadline; a child still running
