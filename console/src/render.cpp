@@ -185,14 +185,16 @@ std::string Renderer::leaving_bytes(const Screen& screen, const TerminalModes& m
 // alternate screen that page is the shell's, and it is left clean.
 std::string Renderer::leave_page(const TerminalModes& modes) const {
     TerminalModes inner = modes;
-    std::string leave_alternate;
+    std::string unused;
     const bool alternate = inner.is_set(TerminalMode::alternate_screen);
     if (alternate)
-        inner.reset(TerminalMode::alternate_screen, leave_alternate);
+        inner.reset(TerminalMode::alternate_screen, unused);
     std::string out = inner.restore_bytes();
     out += cursor_home;
     out += erase_page;
-    out += leave_alternate;
+    // This terminal's own rmcup, whoever recorded the mode.
+    if (alternate)
+        out += capabilities_.leave_alternate;
     return out;
 }
 

@@ -64,8 +64,8 @@ void TerminalModes::forget() {
 }
 
 TerminalModes TerminalModes::joined_with(const TerminalModes& other) const {
-    TerminalModes joined = *this;
-    joined.recorded_ |= other.recorded_;
+    TerminalModes joined = other;
+    joined.recorded_ |= recorded_;
     return joined;
 }
 

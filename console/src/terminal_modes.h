@@ -52,9 +52,10 @@ class TerminalModes {
     void forget();
 
     // The modes set in either: what the terminal may have while the bytes that
-    // change one into the other are on their way.
+    // change one into the other are on their way; the sequences are `other`'s.
     TerminalModes joined_with(const TerminalModes& other) const;
-    bool operator==(const TerminalModes&) const = default;
+    // The same modes set, whatever their sequences.
+    bool operator==(const TerminalModes& other) const { return recorded_ == other.recorded_; }
 
   private:
     std::string enter_alternate_;

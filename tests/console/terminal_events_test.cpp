@@ -248,4 +248,26 @@ TEST(TerminalModes, PlatformKeepsWhatTheEndWouldSendNow) {
     EXPECT_TRUE(terminal.output().ends_with(kept_with_text));
 }
 
+// What a crash would send leaves the alternate screen by the terminal's own
+// rmcup, as the end does.
+TEST(TerminalModes, KeptRestoreLeavesTheAlternateScreenAsTheTerminalSays) {
+    console::TerminalCapabilities capabilities;
+    capabilities.alternate_screen = true;
+    capabilities.enter_alternate = "\x1b[?1049h\x1b[22;0;0t";
+    capabilities.leave_alternate = "\x1b[?1049l\x1b[23;0;0t";
+    MemoryTerminal terminal(80, 25);
+    terminal.describe(capabilities);
+    std::string kept;
+    console::Console console(terminal);
+    run_program(console, [&] {
+        console::cls();
+        console.flush_output();
+        kept = terminal.restore_bytes();
+        console::end_program();
+    });
+    EXPECT_TRUE(terminal.output().starts_with(capabilities.enter_alternate));
+    EXPECT_TRUE(kept.ends_with("\x1b[H\x1b[2J" + capabilities.leave_alternate)) << kept;
+    EXPECT_TRUE(terminal.output().ends_with(capabilities.leave_alternate));
+}
+
 }  // namespace
