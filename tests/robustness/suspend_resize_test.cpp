@@ -170,20 +170,16 @@ TEST(Suspend, StopFromOutsideThenFgRepaintsAndTakesTheTerminalAgain) {
 
 // Rows of a `rows`-row pane showing only the notice: its two lines, each centred
 // and cut to `columns`, on the middle rows.
+// The notice as a window of 60x20 and of 20x6 shows it: centred, wrapped at
+// words where it is narrow, the sizes and Ctrl+C whole.
 std::vector<std::string> notice_rows(int columns, int rows) {
-    const std::string size = std::to_string(columns) + "×" + std::to_string(rows);
-    const std::u32string lines[] = {
-        console::decode_utf8("Окно " + size + ", а нужно не меньше 80×25"),
-        console::decode_utf8("Увеличьте окно или нажмите Ctrl+C для выхода"),
-    };
-    std::vector<std::string> screen(rows);
-    const int first_row = (rows - 2) / 2;
-    for (int k = 0; k < 2; ++k) {
-        const std::size_t length = std::min<std::size_t>(lines[k].size(), columns);
-        std::string shown((columns - static_cast<int>(length)) / 2, ' ');
-        for (char32_t c : lines[k].substr(0, length)) console::append_utf8(shown, c);
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        screen[first_row + k] = shown;
+    std::vector<std::string> screen(static_cast<std::size_t>(rows));
+    if (columns == 60) {
+        screen[9] = "            Окно 60×20, а нужно не меньше 80×25";
+        screen[10] = "        Увеличьте окно или нажмите Ctrl+C для выхода";
+    } else {
+        screen = {" Окно 20×6, а нужно", "  не меньше 80×25", " Увеличьте окно или",
+                  " нажмите Ctrl+C для", "       выхода",     ""};
     }
     return screen;
 }
