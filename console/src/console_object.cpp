@@ -226,7 +226,7 @@ void Console::end_process(int status) {
     if (ending_status(last) != 0)
         status = ending_status(last);
     apply_screen_events(last);
-    renderer_.render(screen_, output_);
+    // No last paint: the page is cleared and left, and its text carried.
     renderer_.finish(screen_, Leave::last_screen, output_);
     send_output();
     put_raw_keys_back();
@@ -279,7 +279,7 @@ void Console::act_on_terminal_events() {
 // the whole screen back.
 void Console::suspend() {
     const bool raw_keys = line_modes_.is_set(TerminalMode::raw_keys);
-    renderer_.finish(screen_, Leave::as_is, output_);
+    renderer_.finish(screen_, Leave::blank_page, output_);
     send_output();
     put_raw_keys_back();
     platform_.suspend();

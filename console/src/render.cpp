@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "language.h"
@@ -10,83 +11,71 @@ namespace console {
 
 namespace {
 
-// The IBM PC palette orders its colours differently from ANSI.
-constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr char space = ' ';
 
 // The screen's size, as the notice names it.
 constexpr std::string_view screen_size_text = "80×25";
 
-// Cursor home, whole terminal erased.
-constexpr std::string_view erase_terminal = "\x1b[H\x1b[2J";
-// The whole terminal erased; the cursor stays.
-constexpr std::string_view erase_in_place = "\x1b[2J";
+// Changes to fewer cells than this are never cheaper after a whole-page erase.
+constexpr int fewest_changes_for_an_erase = 160;
 
-std::string control(const std::string& parameters, char final_byte) {
-    return "\x1b[" + parameters + final_byte;
+// The notice's text for a window of `columns` x `rows`: what it is, what is
+// needed, how to go on.
+std::array<std::string, 2> size_notice_paragraphs(int columns, int rows) {
+    const std::string size = std::to_string(columns) + "×" + std::to_string(rows);
+    return {filled_in(translated("Окно %s, а нужно не меньше %s"), {size, screen_size_text}),
+            std::string(translated("Увеличьте окно или нажмите Ctrl+C для выхода"))};
 }
 
-// A cursor movement by `count` cells with the given final byte; 1 needs no number.
-std::string step(int count, char final_byte) {
-    return control(count == 1 ? "" : std::to_string(count), final_byte);
-}
-
-// CUP with the shortest parameters for the position.
-std::string absolute_move(int row, int column) {
-    if (column == 1)
-        return control(row == 1 ? "" : std::to_string(row), 'H');
-    return control(std::to_string(row) + ";" + std::to_string(column), 'H');
-}
-
-// Moves within one row, from a known column.
-std::string horizontal_move(int from, int to) {
-    if (to == from)
-        return "";
-    if (to == 1)
-        return "\r";
-    if (to > from)
-        return step(to - from, 'C');
-    if (to == from - 1)
-        return "\b";
-    return step(from - to, 'D');
-}
-
-// The shortest bytes taking the cursor from (from_row, from_column) to
-// (row, column); a from_row of 0 means the cursor's position is unknown. CUD and
-// CUU never scroll, so relative moves are as safe as CUP.
-std::string cursor_move(int from_row, int from_column, int row, int column) {
-    std::string best = absolute_move(row, column);
-    if (from_row == 0)
-        return best;
-    std::string relative;
-    if (row > from_row)
-        relative = step(row - from_row, 'B');
-    if (row < from_row)
-        relative = step(from_row - row, 'A');
-    relative += horizontal_move(from_column, column);
-    return relative.size() < best.size() ? relative : best;
-}
-
-// The colours of an attribute as one SGR that first resets everything. With
-// fewer than 16 colours a bright foreground is bold; with none, nothing is sent.
-std::string full_sgr(Attribute attribute, int colours) {
-    if (colours <= 0)
-        return "";
-    const int foreground = attribute & 0x0F;
-    const int background = (attribute >> 4) & 0x07;
-    std::string parameters = "0;";
-    if (foreground < 8) {
-        parameters += std::to_string(30 + ansi_colour[foreground]);
-    } else if (colours >= 16) {
-        parameters += std::to_string(90 + ansi_colour[foreground - 8]);
-    } else {
-        parameters += "1;" + std::to_string(30 + ansi_colour[foreground - 8]);
+// Lines of at most `width` characters, broken between words; only a word longer
+// than a line is broken inside.
+std::vector<std::u32string> wrap_at_words(const std::u32string& text, int width) {
+    const std::size_t limit = static_cast<std::size_t>(std::max(width, 1));
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(U' ', at), text.size());
+        std::u32string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (!line.empty() && line.size() + 1 + word.size() <= limit) {
+            line += U' ' + word;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        while (word.size() > limit) {
+            lines.push_back(word.substr(0, limit));
+            word.erase(0, limit);
+        }
+        line = word;
     }
-    parameters += ";" + std::to_string(40 + ansi_colour[background]);
-    if (attribute & 0x80)
-        parameters += ";5";
-    return control(parameters, 'm');
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// The notice's lines for the window: each paragraph wrapped on its own, or,
+// where that is too tall, both as one; cut to the window's rows at worst.
+std::vector<std::u32string> size_notice_lines(int columns, int rows) {
+    const auto paragraphs = size_notice_paragraphs(columns, rows);
+    std::vector<std::u32string> lines;
+    for (const std::string& paragraph : paragraphs) {
+        for (std::u32string& line : wrap_at_words(decode_utf8(paragraph), columns))
+            lines.push_back(std::move(line));
+    }
+    if (static_cast<int>(lines.size()) > rows)
+        lines = wrap_at_words(decode_utf8(paragraphs[0] + ". " + paragraphs[1]), columns);
+    if (static_cast<int>(lines.size()) > rows)
+        lines.resize(static_cast<std::size_t>(std::max(rows, 1)));
+    return lines;
+}
+
+// CUP for any place, the notice's on a terminal of any size included.
+std::string absolute_move(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 // A row's text as the shell gets it at the end: unwritten cells as blanks,
@@ -95,32 +84,32 @@ std::string row_text(const std::array<Cell, screen_columns>& row) {
     std::u32string text;
     for (const Cell& cell : row) text += cell.character == 0 ? U' ' : cell.character;
     while (!text.empty() && text.back() == U' ') text.pop_back();
-    std::string bytes;
-    for (char32_t c : text) append_utf8(bytes, c);
-    return bytes;
+    return encode_utf8(text);
 }
 
-// Rows 1 to the last that is not blank, each followed by `line_end`.
-std::string carried_text(const Screen& screen, std::string_view line_end = "\r\n") {
-    std::string rows[screen_rows];
-    int last = 0;
-    for (int row = 1; row <= screen_rows; ++row) {
-        rows[row - 1] = row_text(screen.cells[row - 1]);
-        if (!rows[row - 1].empty())
-            last = row;
-    }
+// Rows 1 to the last that is not empty, each followed by `line_end`.
+std::string lines_up_to_last(const std::vector<std::string>& rows, std::string_view line_end) {
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (!rows[k].empty())
+            last = k + 1;
     std::string text;
-    for (int row = 1; row <= last; ++row) text += rows[row - 1] + std::string(line_end);
+    for (std::size_t k = 0; k < last; ++k) text += rows[k] + std::string(line_end);
     return text;
 }
 
-std::size_t utf8_length(char32_t c) {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+std::string carried_text(const Screen& screen, std::string_view line_end = "\r\n") {
+    std::vector<std::string> rows;
+    for (const auto& row : screen.cells) rows.push_back(row_text(row));
+    return lines_up_to_last(rows, line_end);
 }
 
 }  // namespace
 
-Renderer::Renderer(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
+Renderer::Renderer(TerminalCapabilities capabilities)
+    : capabilities_(capabilities),
+      sequences_(capabilities_),
+      modes_(capabilities_.enter_alternate, capabilities_.leave_alternate) {}
 
 // The terminal's colours at start are taken to be its defaults.
 void Renderer::begin(std::string& out) {
@@ -131,8 +120,8 @@ void Renderer::begin(std::string& out) {
     modes_.set(TerminalMode::cursor_hidden, out);
     cursor_visible_ = false;
     cursor_visibility_known_ = true;
-    attribute_ = -1;
-    clear_to_default(out);
+    pen_ = default_pen;
+    clear_pending_ = true;
 }
 
 void Renderer::render(const Screen& screen, std::string& out) {
@@ -146,8 +135,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
     }
     if (repaint_pending_)
         start_afresh(out);
-    clear_whole_screen_if_cheaper(screen, out);
-    for (int row = 1; row <= screen_rows; ++row) paint_row(screen.cells[row - 1], row, out);
+    paint(screen, out);
     place_text_cursor(screen, out);
 }
 
@@ -176,40 +164,54 @@ void Renderer::finish(const Screen& screen, Leave leave, std::string& out) {
     }
     if (leave == Leave::last_screen) {
         out += leaving_bytes(screen, modes_);
-        modes_.forget();
-        forget_shown(Shown{});
-        cursor_row_ = 0;
-        cursor_column_ = 0;
-    } else {
-        move_cursor(screen.cursor_row, screen.cursor_column, out);
-        modes_.restore(out);
+    } else if (modes_.any_set()) {
+        out += leave_page(modes_);
     }
-    attribute_ = -2;
+    modes_.forget();
+    forget_shown(ShownCell{});
+    cursor_ = {};
+    pen_ = unknown_pen;
     cursor_visible_ = true;
     cursor_visibility_known_ = true;
 }
 
-// Where the terminal has no page of its own for the program, the program's page
-// is cleared, in the default colours the restore has just set, before its text
-// is written again for the shell. Nothing when the modes are already put back.
 std::string Renderer::leaving_bytes(const Screen& screen, const TerminalModes& modes) const {
-    if (capabilities_.plain_text)
+    if (capabilities_.plain_text || !modes.any_set())
         return "";
-    std::string out = modes.restore_bytes();
-    if (out.empty())
-        return out;
-    if (!modes.is_set(TerminalMode::alternate_screen))
-        out += erase_terminal;
-    out += carried_text(screen);
+    return leave_page(modes) + text_for_shell(screen);
+}
+
+// Every mode put back, and the page the program used cleared in the default
+// colours before the alternate screen is left: where the terminal ignores the
+// alternate screen that page is the shell's, and it is left clean.
+std::string Renderer::leave_page(const TerminalModes& modes) const {
+    TerminalModes inner = modes;
+    std::string unused;
+    const bool alternate = inner.is_set(TerminalMode::alternate_screen);
+    if (alternate)
+        inner.reset(TerminalMode::alternate_screen, unused);
+    std::string out = inner.restore_bytes();
+    out += cursor_home;
+    out += erase_page;
+    // This terminal's own rmcup, whoever recorded the mode.
+    if (alternate)
+        out += capabilities_.leave_alternate;
     return out;
 }
 
+// What the terminal showed last: the notice's rows while it shows, else the
+// screen's.
+std::string Renderer::text_for_shell(const Screen& screen) const {
+    if (notice_shown_)
+        return lines_up_to_last(notice_rows_, "\r\n");
+    return carried_text(screen);
+}
+
 void Renderer::invalidate() {
-    forget_shown(Shown{});
+    forget_shown(ShownCell{});
     cursor_visibility_known_ = false;
-    cursor_row_ = 0;
-    cursor_column_ = 0;
-    attribute_ = -2;
+    cursor_ = {};
+    pen_ = unknown_pen;
 }
 
 void Renderer::repaint_all() {
@@ -236,8 +238,8 @@ bool Renderer::terminal_is_the_screen() const {
     return terminal_columns_ == screen_columns && terminal_rows_ == screen_rows;
 }
 
-void Renderer::forget_shown(Shown as) {
-    for (ShownRow& row : shown_) row.fill(as);
+void Renderer::forget_shown(ShownCell as) {
+    for (auto& row : shown_) row.fill(as);
 }
 
 void Renderer::enter_modes(std::string& out) {
@@ -247,57 +249,132 @@ void Renderer::enter_modes(std::string& out) {
         modes_.set(TerminalMode::autowrap_off, out);
 }
 
-// The whole terminal blank in its default colours, the cursor at home.
-void Renderer::clear_to_default(std::string& out) {
-    out += erase_terminal;
-    cursor_row_ = 1;
-    cursor_column_ = 1;
-    forget_shown(Shown{U' ', -1});
-}
-
-// Sets the modes again, clears the terminal and forgets what it showed, so every
-// written cell is painted again.
+// Sets the modes again and has the next paint clear the terminal, every written
+// cell painted again.
 void Renderer::start_afresh(std::string& out) {
     invalidate();
     enter_modes(out);
-    modes_.reset(TerminalMode::colours, out);
-    attribute_ = -1;
-    clear_to_default(out);
+    clear_pending_ = true;
     repaint_pending_ = false;
     notice_shown_ = false;
 }
 
-// When most of an exactly fitting terminal is to become blank in one colour
-// (a cls), one erase of the whole terminal in that colour does it; only a
-// terminal that erases in the current colours can.
-void Renderer::clear_whole_screen_if_cheaper(const Screen& screen, std::string& out) {
-    const bool erase_in_colour =
-        capabilities_.background_colour_erase || capabilities_.colours <= 0;
-    if (!terminal_is_the_screen() || !erase_in_colour)
-        return;
-    int blanks[256] = {};
+// One erase of the whole page can fill it with a colour only where it is
+// exactly the screen, every cell is written, and erases fill in the colours set.
+bool Renderer::may_clear_in_colour(const Screen& screen) const {
+    if (!terminal_is_the_screen() ||
+        !(capabilities_.background_colour_erase || capabilities_.colours <= 0))
+        return false;
+    for (const auto& row : screen.cells)
+        for (const Cell& cell : row)
+            if (cell.character == 0)
+                return false;
+    return true;
+}
+
+// The cheapest of painting the changes over what the terminal shows and
+// erasing the whole page first, in the commonest blank's colours, in the
+// current colours with that background, or (where the page must be cleared and
+// no colour may fill it) in the default colours.
+void Renderer::paint(const Screen& screen, std::string& out) {
+    const PaintPlanner planner(capabilities_, sequences_, terminal_columns_);
+    PaintPlan best;
+    int clear_pen = unknown_pen;  // no erase
+    bool have_best = false;
+    const auto consider = [&](PaintPlan plan, int pen) {
+        if (!have_best || plan.cost < best.cost) {
+            best = std::move(plan);
+            clear_pen = pen;
+            have_best = true;
+        }
+    };
+    int changes = 0;
+    std::array<int, 256> blanks{};
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
             const Cell& cell = screen.at(row, column);
-            if (cell.character == U' ' && needs_paint(cell, row, column))
+            changes += needs_paint(cell, shown_[row - 1][column - 1], capabilities_.colours);
+            if (cell.character == U' ')
                 ++blanks[cell.attribute];
         }
     }
-    const int attribute = static_cast<int>(std::max_element(blanks, blanks + 256) - blanks);
-    int kept = 0;  // cells right now that the erase would make wrong
-    for (int row = 1; row <= screen_rows; ++row) {
-        for (int column = 1; column <= screen_columns; ++column) {
-            const Cell& cell = screen.at(row, column);
-            const bool blank_there = cell.character == U' ' && cell.attribute == attribute;
-            if (cell.character != 0 && !blank_there && !needs_paint(cell, row, column))
-                ++kept;
+    if (!clear_pending_)
+        consider(planner.plan(screen, shown_, {cursor_, pen_}), unknown_pen);
+    const auto after_erase = [&](int pen) {
+        ShownGrid erased;
+        for (auto& row : erased) row.fill(ShownCell{U' ', pen});
+        PaintPlan plan = planner.plan(screen, erased, {cursor_, pen});
+        plan.cost += sequences_.colour_change_cost(pen_, pen) + erase_page.size();
+        consider(std::move(plan), pen);
+    };
+    if ((clear_pending_ || changes >= fewest_changes_for_an_erase) && may_clear_in_colour(screen)) {
+        const int commonest =
+            capabilities_.colours <= 0
+                ? default_pen
+                : static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+        after_erase(commonest);
+        if (capabilities_.colours > 0 && pen_ >= 0 && ((pen_ ^ commonest) & 0x70) != 0)
+            after_erase((pen_ & ~0x70) | (commonest & 0x70));
+    }
+    if (clear_pending_ && !have_best)
+        after_erase(default_pen);
+
+    if (clear_pen != unknown_pen) {
+        set_pen(clear_pen, out);
+        out += erase_page;
+        forget_shown(ShownCell{U' ', clear_pen});
+    }
+    clear_pending_ = false;
+    carry_out(best, screen, out);
+}
+
+void Renderer::carry_out(const PaintPlan& plan, const Screen& screen, std::string& out) {
+    const int after_last = column_after_last(terminal_columns_);
+    for (const PaintAction& action : plan.actions) {
+        move_cursor({action.row, action.column}, out);
+        set_pen(action.pen, out);
+        const char32_t character = screen.at(action.row, action.column).character;
+        auto& shown_row = shown_[action.row - 1];
+        const int end =
+            action.kind == PaintKind::write ? action.column + 1 : action.column + action.count;
+        const ShownCell painted{
+            action.kind == PaintKind::erase || action.kind == PaintKind::erase_line ? U' '
+                                                                                    : character,
+            action.pen};
+        for (int column = action.column; column < end; ++column) shown_row[column - 1] = painted;
+        switch (action.kind) {
+            case PaintKind::write:
+            case PaintKind::repeat:
+                append_utf8(out, character);
+                if (action.kind == PaintKind::repeat)
+                    out += TerminalSequences::repeat(action.count - 1);
+                cursor_.column = end <= screen_columns ? end : after_last;
+                break;
+            case PaintKind::erase:
+                out += TerminalSequences::erase_characters(action.count);
+                break;
+            case PaintKind::erase_line:
+                out += erase_line;
+                break;
         }
     }
-    if (blanks[attribute] < 2 * kept + 160)
+}
+
+void Renderer::move_cursor(Position to, std::string& out) {
+    out += sequences_.move(cursor_, to);
+    cursor_ = to;
+}
+
+void Renderer::set_pen(int pen, std::string& out) {
+    if (pen == pen_ || capabilities_.colours <= 0)
         return;
-    set_attribute(static_cast<Attribute>(attribute), out);
-    out += erase_in_place;
-    forget_shown(Shown{U' ', attribute});
+    if (pen == default_pen) {
+        modes_.reset(TerminalMode::colours, out);
+    } else {
+        out += sequences_.colour_change(pen_, pen);
+        modes_.set(TerminalMode::colours, out);
+    }
+    pen_ = pen;
 }
 
 // A terminal smaller than the screen is asked once to grow to it, never to shrink.
@@ -305,41 +382,36 @@ void Renderer::ask_to_grow(std::string& out) {
     grow_pending_ = false;
     const int rows = std::max(terminal_rows_, screen_rows);
     const int columns = std::max(terminal_columns_, screen_columns);
-    out += control("8;" + std::to_string(rows) + ";" + std::to_string(columns), 't');
+    out += "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
 // The notice fills the terminal in the programs' colours: the window's size and
-// the size needed, and how to quit, centred on the middle rows and cut to the
-// width. It is painted once per size; the screen is painted afresh when the
-// terminal is big enough again.
+// the size needed, and how to quit, wrapped at words and centred. It is painted
+// once per size; the screen is painted afresh when the terminal is big enough
+// again.
 void Renderer::show_size_notice(std::string& out) {
     if (notice_shown_)
         return;
-    start_afresh(out);
-    set_attribute(0x70, out);
+    invalidate();
+    enter_modes(out);
+    set_pen(0x70, out);
     if (capabilities_.background_colour_erase || capabilities_.colours <= 0) {
-        out += erase_in_place;
+        out += erase_page;
     } else {
         for (int row = 1; row <= terminal_rows_; ++row) {
             out += absolute_move(row, 1);
             out.append(static_cast<std::size_t>(terminal_columns_), space);
         }
     }
-    const std::string size =
-        std::to_string(terminal_columns_) + "×" + std::to_string(terminal_rows_);
-    const std::u32string lines[] = {
-        decode_utf8(
-            filled_in(translated("Окно %s, а нужно не меньше %s"), {size, screen_size_text})),
-        decode_utf8(translated("Увеличьте окно или нажмите Ctrl+C для выхода")),
-    };
-    const int count = terminal_rows_ >= 2 ? 2 : 1;
-    const int first_row = 1 + (terminal_rows_ - count) / 2;
-    for (int k = 0; k < count; ++k) {
-        const std::u32string text = lines[k].substr(
-            0, std::min(lines[k].size(), static_cast<std::size_t>(terminal_columns_)));
-        const int column = 1 + (terminal_columns_ - static_cast<int>(text.size())) / 2;
-        out += absolute_move(first_row + k, column);
-        for (char32_t c : text) append_utf8(out, c);
+    const std::vector<std::u32string> lines = size_notice_lines(terminal_columns_, terminal_rows_);
+    const int first_row = 1 + std::max(0, terminal_rows_ - static_cast<int>(lines.size())) / 2;
+    notice_rows_.assign(static_cast<std::size_t>(first_row - 1), "");
+    for (const std::u32string& line : lines) {
+        const int column = 1 + (terminal_columns_ - static_cast<int>(line.size())) / 2;
+        out += absolute_move(static_cast<int>(notice_rows_.size()) + 1, column);
+        notice_rows_.push_back(std::string(static_cast<std::size_t>(column - 1), space) +
+                               encode_utf8(line));
+        out += notice_rows_.back().substr(static_cast<std::size_t>(column - 1));
     }
     modes_.set(TerminalMode::cursor_hidden, out);
     // The terminal's cursor, colours and cells no longer match the model.
@@ -348,128 +420,10 @@ void Renderer::show_size_notice(std::string& out) {
     notice_shown_ = true;
 }
 
-// Paints the changed cells of one row left to right, choosing between moving
-// the cursor over an unchanged gap and simply writing the gap again.
-void Renderer::paint_row(const Row& model, int row, std::string& out) {
-    int column = next_to_paint(model, row, 1);
-    while (column <= screen_columns) {
-        move_cursor(row, column, out);
-        int end = column + 1;
-        if (model[column - 1].character == U' ') {
-            end = paint_blanks(model, row, column, out);
-        } else {
-            paint_character(model[column - 1], row, column, out);
-        }
-        column = next_to_paint(model, row, end);
-        if (column <= screen_columns)
-            bridge_gap(model, row, column, out);
-    }
-}
-
-// Paints the blank run that starts at `column` (blanks of one colour, ending
-// with the last of them that needs painting) as spaces or as one ECH, whichever
-// costs fewer bytes including the cursor move to the next cell to paint.
-// Returns the column after the run.
-int Renderer::paint_blanks(const Row& model, int row, int column, std::string& out) {
-    const Cell blank = model[column - 1];
-    int end = column;
-    int last_changed = column;
-    while (end <= screen_columns && model[end - 1] == blank) {
-        if (needs_paint(model[end - 1], row, end))
-            last_changed = end;
-        ++end;
-    }
-    end = last_changed + 1;
-    const int count = end - column;
-    set_attribute(blank.attribute, out);
-
-    const std::string erase = step(count, 'X');
-    const int next = next_to_paint(model, row, end);
-    std::size_t spaces_cost = static_cast<std::size_t>(count);
-    std::size_t erase_cost = erase.size();
-    if (next <= screen_columns) {
-        spaces_cost += cursor_move(row, end, row, next).size();
-        erase_cost += cursor_move(row, column, row, next).size();
-    }
-    // An erase fills in the current colours only where the terminal says so.
-    const bool may_erase = capabilities_.erase_characters &&
-                           (capabilities_.background_colour_erase || capabilities_.colours <= 0);
-    if (may_erase && count > 1 && erase_cost < spaces_cost) {
-        // ECH leaves the cursor where it was.
-        out += erase;
-    } else {
-        out.append(static_cast<std::size_t>(count), space);
-        cursor_row_ = end > screen_columns ? 0 : row;
-        cursor_column_ = end > screen_columns ? 0 : end;
-    }
-    for (int c = column; c < end; ++c)
-        shown_[row - 1][c - 1] = Shown{blank.character, blank.attribute};
-    return end;
-}
-
-void Renderer::paint_character(const Cell& cell, int row, int column, std::string& out) {
-    set_attribute(cell.attribute, out);
-    append_utf8(out, cell.character);
-    shown_[row - 1][column - 1] = Shown{cell.character, cell.attribute};
-    // With autowrap off the cursor stops at the terminal's last column, which is
-    // not column 80 on a wider terminal, so after column 80 it is unknown.
-    cursor_row_ = column == screen_columns ? 0 : row;
-    cursor_column_ = column == screen_columns ? 0 : column + 1;
-}
-
-// Writes the unchanged cells between the cursor and `gap_end` again when that is
-// shorter than moving over them. Only cells already written in the current
-// colours qualify: anything else would change what they show.
-void Renderer::bridge_gap(const Row& model, int row, int gap_end, std::string& out) {
-    if (cursor_row_ != row)
-        return;
-    const int gap_start = cursor_column_;
-    std::size_t cost = 0;
-    for (int c = gap_start; c < gap_end; ++c) {
-        const Cell& cell = model[c - 1];
-        if (cell.character == 0 || cell.attribute != attribute_)
-            return;
-        cost += utf8_length(cell.character);
-    }
-    if (cost >= cursor_move(row, gap_start, row, gap_end).size())
-        return;
-    for (int c = gap_start; c < gap_end; ++c) append_utf8(out, model[c - 1].character);
-    cursor_column_ = gap_end;
-}
-
-void Renderer::move_cursor(int row, int column, std::string& out) {
-    if (row == cursor_row_ && column == cursor_column_)
-        return;
-    out += cursor_move(cursor_row_, cursor_column_, row, column);
-    cursor_row_ = row;
-    cursor_column_ = column;
-}
-
-void Renderer::set_attribute(Attribute attribute, std::string& out) {
-    if (attribute == attribute_)
-        return;
-    if (capabilities_.colours > 0)
-        modes_.set(TerminalMode::colours, out);
-    out += full_sgr(attribute, capabilities_.colours);
-    attribute_ = attribute;
-}
-
-bool Renderer::needs_paint(const Cell& model, int row, int column) const {
-    const Shown& shown = shown_[row - 1][column - 1];
-    return model.character != 0 &&
-           (model.character != shown.character || model.attribute != shown.attribute);
-}
-
-int Renderer::next_to_paint(const Row& model, int row, int from) const {
-    int column = from;
-    while (column <= screen_columns && !needs_paint(model[column - 1], row, column)) ++column;
-    return column;
-}
-
 void Renderer::place_text_cursor(const Screen& screen, std::string& out) {
     const bool wanted = screen.text_cursor_shown;
     if (wanted)
-        move_cursor(screen.cursor_row, screen.cursor_column, out);
+        move_cursor({screen.cursor_row, screen.cursor_column}, out);
     if (cursor_visibility_known_ && cursor_visible_ == wanted)
         return;
     if (wanted) {

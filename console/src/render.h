@@ -1,23 +1,27 @@
 // Paints the screen on an ECMA-48 terminal. The renderer remembers what the
-// terminal shows and sends only changed cells, at absolute positions, so the
-// model does all the scrolling and the terminal never scrolls on its own. What
-// the terminal can do (its description) decides which sequences are used.
+// terminal shows and sends the cheapest bytes that change it into the screen
+// (a paint plan), so the model does all the scrolling and the terminal never
+// scrolls on its own. What the terminal can do (its description) decides which
+// sequences are used.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
+#include "paint_plan.h"
 #include "screen_model.h"
 #include "terminal_capabilities.h"
 #include "terminal_events.h"
 #include "terminal_modes.h"
+#include "terminal_sequences.h"
 
 namespace console {
 
 // What an ending leaves on the terminal besides its modes.
 enum class Leave {
     last_screen,  // the screen's text, in the terminal's own colours, for the shell
-    as_is,        // nothing (a suspension: the screen comes back on resume)
+    blank_page,   // a page blank in the default colours (a suspension: the screen
+                  // comes back on resume)
 };
 
 class Renderer {
@@ -25,7 +29,7 @@ class Renderer {
     explicit Renderer(TerminalCapabilities capabilities = {});
 
     // Bytes sent once at start: the alternate screen where there is one,
-    // autowrap off, cursor hidden, and the page cleared in the default colours.
+    // autowrap off, cursor hidden. The first render clears the page.
     void begin(std::string& out);
     // Bytes that bring the terminal to the screen: changed cells, the cursor
     // position when the text cursor is shown, and the cursor's visibility.
@@ -37,8 +41,8 @@ class Renderer {
     // written now, or it would be lost.
     void before_clear(const Screen& screen, std::string& out);
     // What finish would send at the end of the process with `modes` set: the
-    // modes put back and the screen's text left for the shell; for an ending
-    // that cannot run it.
+    // modes put back and the text shown left for the shell; for an ending that
+    // cannot run it.
     std::string leaving_bytes(const Screen& screen, const TerminalModes& modes) const;
     // The modes the bytes rendered so far leave set on the terminal.
     const TerminalModes& modes() const { return modes_; }
@@ -56,45 +60,35 @@ class Renderer {
     bool terminal_too_small() const;
 
   private:
-    using Row = std::array<Cell, screen_columns>;
-    // What a cell of the terminal shows: character 0 where that is unknown,
-    // attribute -1 for the terminal's own default colours.
-    struct Shown {
-        char32_t character = 0;
-        int attribute = -1;
-    };
-    using ShownRow = std::array<Shown, screen_columns>;
-
-    void paint_row(const Row& model, int row, std::string& out);
-    int paint_blanks(const Row& model, int row, int column, std::string& out);
-    void paint_character(const Cell& cell, int row, int column, std::string& out);
-    void bridge_gap(const Row& model, int row, int gap_end, std::string& out);
-    void move_cursor(int row, int column, std::string& out);
-    void set_attribute(Attribute attribute, std::string& out);
-    bool needs_paint(const Cell& model, int row, int column) const;
-    int next_to_paint(const Row& model, int row, int from) const;
+    void paint(const Screen& screen, std::string& out);
+    void carry_out(const PaintPlan& plan, const Screen& screen, std::string& out);
+    void move_cursor(Position to, std::string& out);
+    void set_pen(int pen, std::string& out);
     void place_text_cursor(const Screen& screen, std::string& out);
-    void clear_whole_screen_if_cheaper(const Screen& screen, std::string& out);
+    bool may_clear_in_colour(const Screen& screen) const;
     bool terminal_is_the_screen() const;
     void enter_modes(std::string& out);
-    void clear_to_default(std::string& out);
     void start_afresh(std::string& out);
     void show_size_notice(std::string& out);
     void ask_to_grow(std::string& out);
-    void forget_shown(Shown as);
+    void forget_shown(ShownCell as);
     void write_plain_screen(const Screen& screen, std::string& out);
+    std::string leave_page(const TerminalModes& modes) const;
+    std::string text_for_shell(const Screen& screen) const;
 
     TerminalCapabilities capabilities_;
+    TerminalSequences sequences_;
     TerminalModes modes_;
-    std::array<ShownRow, screen_rows> shown_{};
+    ShownGrid shown_{};
     bool cursor_visible_ = true;
     bool cursor_visibility_known_ = false;
-    int cursor_row_ = 0;     // where the terminal's cursor is; 0 when unknown
-    int cursor_column_ = 0;  // 0 when unknown
-    int attribute_ = -2;     // the terminal's current colours; -1 default, -2 unknown
+    Position cursor_;             // where the terminal's cursor is
+    int pen_ = unknown_pen;       // the terminal's current colours
+    bool clear_pending_ = false;  // the page is cleared before the next paint
     bool repaint_pending_ = false;
     bool notice_shown_ = false;  // the terminal shows the too-small notice, not the screen
-    bool grow_asked_ = false;    // once per run: a smaller terminal is asked to grow
+    std::vector<std::string> notice_rows_;  // its rows' text, for the shell at the end
+    bool grow_asked_ = false;               // once per run: a smaller terminal is asked to grow
     bool grow_pending_ = false;
     bool plain_screen_written_ = false;  // a later one is set off by a form feed
     int terminal_columns_ = 0;           // 0 when unknown

@@ -1,7 +1,10 @@
 // What a terminal can do, from its description: which of the console's control
 // sequences may be sent. The sequences themselves are ECMA-48 (and DEC's private
-// modes); the description only decides which are used.
+// modes); the description decides which are used, and gives the alternate
+// screen's own.
 #pragma once
+
+#include <string>
 
 namespace console {
 
@@ -10,8 +13,16 @@ struct TerminalCapabilities {
     bool alternate_screen = false;        // smcup/rmcup: run on a page of its own
     bool background_colour_erase = true;  // bce: an erase fills in the current colours
     bool erase_characters = true;         // ech
+    bool erase_line = true;               // el
     int colours = 16;                     // 16 or more; 8 (bright as bold); 0: none
     bool automatic_margins = true;        // am: the terminal wraps, so autowrap goes off
+    bool repeat_character = true;         // rep: CSI b repeats the character before it
+    bool horizontal_position = true;      // hpa: CHA
+    bool vertical_position = true;        // vpa: VPA
+    bool tabs = true;                     // ht, with tab stops every 8 columns (it#8)
+    bool reverse_index = true;            // ri: ESC M
+    std::string enter_alternate = "\x1b[?1049h";  // smcup, without padding
+    std::string leave_alternate = "\x1b[?1049l";  // rmcup, without padding
 };
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #include "terminal_modes.h"
 
+#include <utility>
+
 namespace console {
 
 namespace {
@@ -10,12 +12,15 @@ std::size_t index_of(TerminalMode mode) {
 
 }  // namespace
 
-ModeSequences sequences_of(TerminalMode mode) {
+TerminalModes::TerminalModes(std::string enter_alternate, std::string leave_alternate)
+    : enter_alternate_(std::move(enter_alternate)), leave_alternate_(std::move(leave_alternate)) {}
+
+ModeSequences TerminalModes::sequences_of(TerminalMode mode) const {
     switch (mode) {
         case TerminalMode::raw_keys:
             return {"", ""};
         case TerminalMode::alternate_screen:
-            return {"\x1b[?1049h", "\x1b[?1049l"};
+            return {enter_alternate_, leave_alternate_};
         case TerminalMode::autowrap_off:
             return {"\x1b[?7l", "\x1b[?7h"};
         case TerminalMode::cursor_hidden:
@@ -59,8 +64,8 @@ void TerminalModes::forget() {
 }
 
 TerminalModes TerminalModes::joined_with(const TerminalModes& other) const {
-    TerminalModes joined = *this;
-    joined.recorded_ |= other.recorded_;
+    TerminalModes joined = other;
+    joined.recorded_ |= recorded_;
     return joined;
 }
 

@@ -28,15 +28,20 @@ struct ModeSequences {
     std::string_view reset;  // brings the terminal back to how it is found
 };
 
-ModeSequences sequences_of(TerminalMode mode);
-
 class TerminalModes {
   public:
+    // The alternate screen's sequences are the terminal's own (smcup, rmcup).
+    explicit TerminalModes(std::string enter_alternate = "\x1b[?1049h",
+                           std::string leave_alternate = "\x1b[?1049l");
+
+    ModeSequences sequences_of(TerminalMode mode) const;
+
     // Appends the mode's set sequence and records its undo.
     void set(TerminalMode mode, std::string& out);
     // Appends the mode's reset sequence and drops its undo.
     void reset(TerminalMode mode, std::string& out);
     bool is_set(TerminalMode mode) const;
+    bool any_set() const { return recorded_.any(); }
 
     // Appends the reset of every recorded mode, innermost first, and forgets
     // them: running it again appends nothing.
@@ -47,11 +52,14 @@ class TerminalModes {
     void forget();
 
     // The modes set in either: what the terminal may have while the bytes that
-    // change one into the other are on their way.
+    // change one into the other are on their way; the sequences are `other`'s.
     TerminalModes joined_with(const TerminalModes& other) const;
-    bool operator==(const TerminalModes&) const = default;
+    // The same modes set, whatever their sequences.
+    bool operator==(const TerminalModes& other) const { return recorded_ == other.recorded_; }
 
   private:
+    std::string enter_alternate_;
+    std::string leave_alternate_;
     std::bitset<terminal_mode_count> recorded_;
 };
 

@@ -1,31 +1,31 @@
 // The output benchmark: each program's worked example typed key by key on the
-// in-memory terminal, one key per key wait as a person types. For each program it
-// prints the bytes written from the start to the restore, a lower bound computed
-// from the screens the console sent, their ratio, the writes per key wait and the
-// time of the whole dialogue. It asserts nothing; `--quick` runs one timing pass
-// (a smoke run for CTest).
-//
-// The lower bound: at every write the console's screen is taken; between one
-// screen and the next (the first against the terminal as found: blank, in its
-// default colours) every cell that visibly changes costs its UTF-8 bytes (a blank
-// whose background changes counts, a cell never written never does), each run of
-// changed cells the shortest cursor move to its start, each colour change within
-// the runs one shortest SGR; the text cursor costs its move and each change of
-// its visibility; the modes cost the console's own start and restore bytes.
+// in-memory terminal, one key per key wait as a person types, and a few random
+// sessions of screens given to the renderer directly. For each it prints the
+// bytes written from the start to the restore, a lower bound for the same
+// screens (below), their ratio, the writes per key wait and the time of the
+// whole dialogue. It asserts nothing; `--quick` runs one timing pass (a smoke
+// run for CTest).
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console_object.h"
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
 #include "memory_terminal.h"
+#include "random_screens.h"
 #include "render.h"
 #include "screen_model.h"
 #include "toroid_design.h"
@@ -52,8 +52,7 @@ const Dialogue dialogues[] = {
     {"toroid_design", toroid_design, "230 9 0.8 340 Y", "230\r9\r0.8\r340\rY\r"},
 };
 
-// The memory terminal that also keeps the console's screen at every write and
-// the restore bytes the console last gave before its end.
+// The memory terminal that also keeps the console's screen at every write.
 class RecordingTerminal : public MemoryTerminal {
   public:
     using MemoryTerminal::MemoryTerminal;
@@ -62,382 +61,506 @@ class RecordingTerminal : public MemoryTerminal {
         screens.push_back(watched->screen());
         return sent;
     }
-    void keep_restore_bytes(std::string_view bytes) override {
-        MemoryTerminal::keep_restore_bytes(bytes);
-        if (!bytes.empty())
-            last_restore.assign(bytes);
-    }
 
     const console::Console* watched = nullptr;
     std::vector<Screen> screens;
-    std::string last_restore;
 };
 
-// ---- What the terminal shows, as far as a person can see it ----
+// ---- The lower bound: every move a terminal offers ----
+//
+// The terminal is an 80x25 xterm as it is found: blank in its default colours,
+// the cursor's place unknown, autowrap off (the cursor stays in column 80),
+// output through a tty with ONLCR (a line feed returns the carriage too). For
+// each screen the console wrote, in order, the dynamic programme finds the
+// cheapest bytes that make every cell that visibly changes show right (a blank
+// shows only its background; a cell never written is never touched), from any
+// place and colours the previous screen's cheapest ways left, with:
+//   moves:   CUP (its 1s left out), CUF, CUB, CR, LF, BS, HT (stops every 8),
+//            CHA, VPA, CUD, CUU, RI;
+//   cells:   a character in the colours in force, REP of the one before;
+//   erases:  ECH, EL, ED of the whole page or from the start of a row down,
+//            filled with the background in force (bce);
+//   colours: the shortest SGR from the colours in force, each part alone or a
+//            reset (an empty first parameter) and what differs from the default.
+// Rows are painted top to bottom, or with the text cursor's row last. At each
+// screen the text cursor, when shown, is at its place. The modes cost their
+// fewest bytes: smcup, autowrap off and cursor hidden at start; at the end the
+// colours and cursor put back, autowrap on, the page cleared, rmcup, and the
+// text carried for the shell.
 
-constexpr int default_colour = -1;
+constexpr std::uint32_t no_cost = std::numeric_limits<std::uint32_t>::max() / 2;
+constexpr int state_columns = screen_columns + 2;  // 1..80, and 81: after column 80
 
-struct Pen {
-    int foreground = default_colour;
-    int background = default_colour;
-    bool blink = false;
-    bool operator==(const Pen&) const = default;
-};
-
-struct Look {
-    char32_t character = U' ';
-    Pen pen;
-};
-
-using Shown = std::array<std::array<Look, screen_columns>, screen_rows>;
-
-Pen pen_of(console::Attribute attribute) {
-    return {attribute & 0x0F, (attribute >> 4) & 0x07, (attribute & 0x80) != 0};
+int digit_count(int n) {
+    return static_cast<int>(std::to_string(n).size());
 }
 
-// A blank shows only its background.
-bool looks_different(const Look& a, const Look& b) {
-    if (a.character != b.character || a.pen.background != b.pen.background)
-        return true;
-    return a.character != U' ' &&
-           (a.pen.foreground != b.pen.foreground || a.pen.blink != b.pen.blink);
+// CSI with a count that defaults to 1, then left out.
+int counted(int n) {
+    return 3 + (n == 1 ? 0 : digit_count(n));
 }
 
-bool pen_fits(const Pen& pen, const Look& look) {
-    return pen.background == look.pen.background &&
-           (look.character == U' ' ||
-            (pen.foreground == look.pen.foreground && pen.blink == look.pen.blink));
+// A pen: foreground -1 (default) or 0..15, background -1 or 0..7, blink.
+constexpr int pen_count = 17 * 9 * 2;
+
+int pen_of_parts(int foreground, int background, bool blink) {
+    return (foreground + 1) + 17 * ((background + 1) + 9 * (blink ? 1 : 0));
+}
+int foreground_of(int pen) {
+    return pen % 17 - 1;
+}
+int background_of_pen(int pen) {
+    return (pen / 17) % 9 - 1;
+}
+bool blink_of(int pen) {
+    return pen / (17 * 9) != 0;
+}
+int pen_of_attribute(console::Attribute attribute) {
+    return pen_of_parts(attribute & 0x0F, (attribute >> 4) & 7, (attribute & 0x80) != 0);
+}
+constexpr int default_pen_index = 0 + 17 * 0;  // foreground and background default, no blink
+
+int with_background(int pen, int background) {
+    return pen_of_parts(foreground_of(pen), background, blink_of(pen));
 }
 
-// ---- The shortest control sequences ----
-
-// CSI with an optional count; a count of 1 is the default and is left out.
-std::size_t counted_sequence(int count) {
-    return 3 + (count == 1 ? 0 : std::to_string(count).size());
-}
-
-std::size_t digits(int n) {
-    return std::to_string(n).size();
-}
-
-// CUP: row and column 1 are defaults and may be left out.
-std::size_t absolute_move(int row, int column) {
-    if (column == 1)
-        return 3 + (row == 1 ? 0 : digits(row));
-    return 4 + (row == 1 ? 0 : digits(row)) + digits(column);
-}
-
-// Moves along the column: CUD or LFs down, CUU or RIs up, or VPA.
-std::size_t vertical_move(int from, int to) {
-    if (from == to)
-        return 0;
-    const int n = from < to ? to - from : from - to;
-    const std::size_t relative = from < to ? std::min<std::size_t>(counted_sequence(n), n)
-                                           : std::min<std::size_t>(counted_sequence(n), 2 * n);
-    return std::min(relative, 3 + (to == 1 ? 0 : digits(to)));
-}
-
-// Moves along the row: CR, CR then CUF, CUF, BSs or CUB, or CHA.
-std::size_t horizontal_move(int from, int to) {
-    if (from == to)
-        return 0;
-    std::size_t best = 3 + (to == 1 ? 0 : digits(to));  // CHA
-    if (to == 1)
-        best = 1;
-    else
-        best = std::min(best, 1 + counted_sequence(to - 1));
-    if (to > from)
-        best = std::min(best, counted_sequence(to - from));
-    else
-        best = std::min({best, static_cast<std::size_t>(from - to), counted_sequence(from - to)});
-    return best;
-}
-
-// The shortest bytes from (from_row, from_column) to (row, column); a from_row of
-// 0 means the cursor's place is unknown.
-std::size_t cursor_move(int from_row, int from_column, int row, int column) {
-    if (from_row == row && from_column == column)
-        return 0;
-    std::size_t best = absolute_move(row, column);
-    if (from_row == 0)
-        return best;
-    best = std::min(best, vertical_move(from_row, row) + horizontal_move(from_column, column));
-    if (row != from_row) {  // CNL or CPL land on column 1
-        const int n = row > from_row ? row - from_row : from_row - row;
-        best = std::min(best, counted_sequence(n) + horizontal_move(1, column));
-    }
-    return best;
-}
-
-std::size_t colour_code_length(int colour) {
-    return colour == default_colour ? 0 : 2;  // 30..37, 90..97, 40..47
-}
-
-// One SGR from `from` to `to`: the changed parts alone, or a reset (an empty
-// first parameter) followed by what differs from the default.
-std::size_t shortest_sgr(const Pen& from, const Pen& to) {
-    std::vector<std::size_t> changed;
-    if (from.foreground != to.foreground)
-        changed.push_back(2);  // 30..37, 90..97 or 39
-    if (from.background != to.background)
-        changed.push_back(2);  // 40..47 or 49
-    if (from.blink != to.blink)
-        changed.push_back(to.blink ? 1 : 2);
-    std::size_t incremental = 2;
-    for (std::size_t k = 0; k < changed.size(); ++k) incremental += changed[k] + (k > 0 ? 1 : 0);
-    ++incremental;
-    std::size_t after_reset = 3;  // CSI ... m with the reset as an empty parameter
-    for (std::size_t length : {colour_code_length(to.foreground), colour_code_length(to.background),
-                               static_cast<std::size_t>(to.blink ? 1 : 0)}) {
-        if (length > 0)
-            after_reset += 1 + length;
-    }
-    return std::min(incremental, after_reset);
-}
-
-// ---- The lower bound ----
-
-struct Bound {
-    std::size_t characters = 0;  // UTF-8 bytes of the cells written, gaps rewritten included
-    std::size_t erases = 0;      // ECH, EL and ED
-    std::size_t moves = 0;
-    std::size_t colours = 0;
-    std::size_t text_cursor = 0;  // its moves and its visibility
-    std::size_t modes = 0;
-    std::size_t total() const {
-        return characters + erases + moves + colours + text_cursor + modes;
-    }
-};
-
-// What a lower bound may count on. Taken literally, every changed cell is
-// written and every run is reached by a cursor move; a terminal that erases in
-// the current background (bce) also lets a blank run be erased (ECH, EL), the
-// whole screen be cleared (ED), and a short unchanged gap be written again
-// instead of moved over.
-struct BoundRules {
-    bool erases = false;
-    bool gap_rewrites = false;
-};
-
-// The terminal as the bound sees it while the screens follow one another.
-struct TerminalState {
-    Shown shown{};  // the terminal as found: blank in its default colours
-    Pen pen;
-    int cursor_row = 0;  // unknown at first
-    int cursor_column = 0;
-    bool cursor_shown = false;  // the console's start hides it
-    Bound bound;
-};
-
-class BoundCounter {
+class Costs {
   public:
-    explicit BoundCounter(BoundRules rules) : rules_(rules) {}
-
-    // The cheaper of painting the changes into what the terminal shows and, where
-    // erases count, clearing the whole screen first.
-    void add_screen(const Screen& screen) {
-        TerminalState painted = state_;
-        paint(screen, painted);
-        if (rules_.erases && every_cell_written(screen)) {
-            TerminalState cleared = state_;
-            clear_whole_screen(most_common_background(screen), cleared);
-            paint(screen, cleared);
-            if (cleared.bound.total() < painted.bound.total())
-                painted = cleared;
-        }
-        state_ = painted;
+    Costs() : moves_(26 * 82 * 26 * 82, 0), colours_(pen_count * pen_count) {
+        for (int fr = 0; fr <= 25; ++fr)
+            for (int fc = 0; fc <= 81; ++fc)
+                for (int tr = 1; tr <= 25; ++tr)
+                    for (int tc = 1; tc <= 80; ++tc)
+                        moves_[index(fr, fc, tr, tc)] =
+                            static_cast<std::uint8_t>(compute_move(fr, fc, tr, tc));
+        for (int a = 0; a < pen_count; ++a)
+            for (int b = 0; b < pen_count; ++b)
+                colours_[a * pen_count + b] = static_cast<std::uint8_t>(compute_sgr(a, b));
     }
-
-    const Bound& bound() const { return state_.bound; }
+    int move(int fr, int fc, int tr, int tc) const { return moves_[index(fr, fc, tr, tc)]; }
+    int sgr(int from, int to) const { return colours_[from * pen_count + to]; }
 
   private:
-    static Look look_of(const Cell& cell) { return {cell.character, pen_of(cell.attribute)}; }
-
-    static bool every_cell_written(const Screen& screen) {
-        for (const auto& row : screen.cells)
-            for (const Cell& cell : row)
-                if (cell.character == 0)
-                    return false;
-        return true;
+    static std::size_t index(int fr, int fc, int tr, int tc) {
+        return ((static_cast<std::size_t>(fr) * 82 + fc) * 26 + tr) * 82 + tc;
     }
-
-    static int most_common_background(const Screen& screen) {
-        int count[8] = {};
-        for (const auto& row : screen.cells)
-            for (const Cell& cell : row) ++count[(cell.attribute >> 4) & 7];
-        return static_cast<int>(std::max_element(count, count + 8) - count);
+    static int cup(int r, int c) {
+        return 3 + (r == 1 ? 0 : digit_count(r)) + (c == 1 ? 0 : 1 + digit_count(c));
     }
-
-    static bool changes(const Screen& screen, const TerminalState& t, int row, int column) {
-        const Cell& cell = screen.at(row, column);
-        return cell.character != 0 && looks_different(look_of(cell), t.shown[row - 1][column - 1]);
+    static int next_stop(int c) { return c >= 73 ? 80 : ((c - 1) / 8 + 1) * 8 + 1; }
+    // Along the row without tabs.
+    static int plain_along(int f, int t) {
+        if (f == t)
+            return 0;
+        return t > f ? counted(t - f) : std::min(f - t, counted(f - t));
     }
-
-    void clear_whole_screen(int background, TerminalState& t) const {
-        Pen wanted = t.pen;
-        wanted.background = background;
-        set_pen(wanted, t);
-        t.bound.erases += std::string_view("\x1b[2J").size();
-        for (auto& row : t.shown) row.fill(Look{U' ', wanted});
-    }
-
-    void paint(const Screen& screen, TerminalState& t) const {
-        for (int row = 1; row <= screen_rows; ++row) paint_row(screen, row, t);
-        place_text_cursor(screen, t);
-    }
-
-    void paint_row(const Screen& screen, int row, TerminalState& t) const {
-        int column = 1;
-        while (column <= screen_columns) {
-            if (!changes(screen, t, row, column)) {
-                ++column;
-                continue;
-            }
-            reach(screen, row, column, t);
-            column = paint_from(screen, row, column, t);
+    static int along(int f, int t) {
+        int best = plain_along(f, t);
+        int tabs = 0;
+        for (int s = f; s < 80 && s <= t + 8;) {
+            s = next_stop(s);
+            ++tabs;
+            best = std::min(best, tabs + plain_along(s, t));
         }
+        return best;
+    }
+    static int horizontal(int f, int t) {
+        int best = 3 + (t == 1 ? 0 : digit_count(t));  // CHA
+        best = std::min(best, 1 + along(1, t));        // CR
+        if (f != 0)
+            best = std::min(best, along(f, t));
+        return best;
+    }
+    static int vertical(int f, int t) {
+        if (f == t)
+            return 0;
+        int best = std::min(counted(std::abs(t - f)), 3 + (t == 1 ? 0 : digit_count(t)));
+        if (t < f)
+            best = std::min(best, 2 * (f - t));  // RI
+        return best;
+    }
+    static int compute_move(int fr, int fc, int tr, int tc) {
+        if (fr == tr && fc == tc && fr != 0)
+            return 0;
+        int best = cup(tr, tc);
+        if (fr == 0)
+            return best;
+        best = std::min(best, vertical(fr, tr) + horizontal(fc, tc));
+        if (tr > fr)
+            best = std::min(best, (tr - fr) + along(1, tc));  // LFs land in column 1
+        return best;
+    }
+    static int part_length(int kind, int value) {
+        if (kind == 2)
+            return value ? 1 : 2;  // 5 or 25
+        return 2;                  // 30..37, 90..97, 39; 40..47, 49
+    }
+    static int compute_sgr(int from, int to) {
+        if (from == to)
+            return 0;
+        int changed = 0;
+        int length = 0;
+        const auto add = [&](int n) { length += n + (changed++ > 0 ? 1 : 0); };
+        if (foreground_of(from) != foreground_of(to))
+            add(2);
+        if (background_of_pen(from) != background_of_pen(to))
+            add(2);
+        if (blink_of(from) != blink_of(to))
+            add(part_length(2, blink_of(to)));
+        const int incremental = 3 + length;
+        int after_reset = 3;  // CSI m, or CSI ; ... m
+        if (foreground_of(to) >= 0)
+            after_reset += 3;
+        if (background_of_pen(to) >= 0)
+            after_reset += 3;
+        if (blink_of(to))
+            after_reset += 2;
+        return std::min(incremental, after_reset);
     }
 
-    // Paints the cell at `column` or, for a blank, the run of changed blanks of
-    // its colour that starts there; returns the column after what was painted.
-    int paint_from(const Screen& screen, int row, int column, TerminalState& t) const {
-        const Look look = look_of(screen.at(row, column));
-        if (look.character != U' ') {
-            write_cell(look, row, column, t);
-            return column + 1;
-        }
-        int end = column;
-        while (end <= screen_columns && changes(screen, t, row, end) &&
-               look_of(screen.at(row, end)).character == U' ' &&
-               screen.at(row, end).attribute == screen.at(row, column).attribute)
-            ++end;
-        const int count = end - column;
-        const std::size_t erase = end > screen_columns ? 3 : counted_sequence(count);
-        const std::size_t skip = end > screen_columns ? 0 : horizontal_move(column, end);
-        if (rules_.erases && erase + skip < static_cast<std::size_t>(count)) {
-            Pen wanted = t.pen;
-            wanted.background = look.pen.background;
-            set_pen(wanted, t);
-            t.bound.erases += erase;
-            for (int c = column; c < end; ++c) t.shown[row - 1][c - 1] = Look{U' ', wanted};
-            return end;  // the cursor stays at `column`: the next reach pays the skip
-        }
-        for (int c = column; c < end; ++c) write_cell(look, row, c, t);
-        return end;
-    }
-
-    // Takes the cursor to the start of a run: a cursor move or, where allowed and
-    // shorter, the unchanged cells before it written again in the current colours.
-    void reach(const Screen& screen, int row, int column, TerminalState& t) const {
-        const std::size_t move = cursor_move(t.cursor_row, t.cursor_column, row, column);
-        const std::optional<std::size_t> rewrite = gap_rewrite_cost(screen, row, column, t);
-        if (rewrite && *rewrite < move) {
-            t.bound.characters += *rewrite;
-        } else {
-            t.bound.moves += move;
-        }
-        t.cursor_row = row;
-        t.cursor_column = column;
-    }
-
-    std::optional<std::size_t> gap_rewrite_cost(const Screen& screen, int row, int column,
-                                                const TerminalState& t) const {
-        if (!rules_.gap_rewrites || t.cursor_row != row || t.cursor_column > column)
-            return std::nullopt;
-        std::size_t cost = 0;
-        for (int c = t.cursor_column; c < column; ++c) {
-            const Cell& cell = screen.at(row, c);
-            if (cell.character == 0 || !pen_fits(t.pen, look_of(cell)))
-                return std::nullopt;
-            cost += console::encode_utf8(std::u32string(1, cell.character)).size();
-        }
-        return cost;
-    }
-
-    static void set_pen(const Pen& wanted, TerminalState& t) {
-        if (wanted == t.pen)
-            return;
-        t.bound.colours += shortest_sgr(t.pen, wanted);
-        t.pen = wanted;
-    }
-
-    // With autowrap off the cursor stays on column 80 of an 80-column terminal.
-    static void write_cell(const Look& look, int row, int column, TerminalState& t) {
-        if (!pen_fits(t.pen, look)) {
-            Pen wanted = look.pen;
-            if (look.character == U' ') {  // a blank needs only its background
-                wanted = t.pen;
-                wanted.background = look.pen.background;
-            }
-            set_pen(wanted, t);
-        }
-        t.bound.characters += console::encode_utf8(std::u32string(1, look.character)).size();
-        t.shown[row - 1][column - 1] = look;
-        t.cursor_row = row;
-        t.cursor_column = std::min(column + 1, screen_columns);
-    }
-
-    static void place_text_cursor(const Screen& screen, TerminalState& t) {
-        if (screen.text_cursor_shown) {
-            t.bound.text_cursor +=
-                cursor_move(t.cursor_row, t.cursor_column, screen.cursor_row, screen.cursor_column);
-            t.cursor_row = screen.cursor_row;
-            t.cursor_column = screen.cursor_column;
-        }
-        if (screen.text_cursor_shown != t.cursor_shown) {
-            t.bound.text_cursor += std::string_view("\x1b[?25h").size();
-            t.cursor_shown = screen.text_cursor_shown;
-        }
-    }
-
-    BoundRules rules_;
-    TerminalState state_;
+    std::vector<std::uint8_t> moves_;
+    std::vector<std::uint8_t> colours_;
 };
 
-// The terminal the figures are for: an 80x25 xterm, as its terminfo entry
-// describes it.
+const Costs& costs() {
+    static const Costs table;
+    return table;
+}
+
+// What a cell of the terminal shows: a character and a pen.
+struct ShownLook {
+    char32_t character = U' ';
+    int pen = default_pen_index;
+};
+using ShownScreen = std::array<std::array<ShownLook, screen_columns>, screen_rows>;
+
+bool visibly_changes(const Cell& model, const ShownLook& shown) {
+    if (model.character == 0)
+        return false;
+    const int pen = pen_of_attribute(model.attribute);
+    if (model.character != shown.character ||
+        background_of_pen(pen) != background_of_pen(shown.pen))
+        return true;
+    return model.character != U' ' &&
+           (foreground_of(pen) != foreground_of(shown.pen) || blink_of(pen) != blink_of(shown.pen));
+}
+
+bool pen_shows(int pen, const Cell& model) {
+    const int wanted = pen_of_attribute(model.attribute);
+    if (model.character == U' ')
+        return background_of_pen(pen) == background_of_pen(wanted);
+    return pen == wanted;
+}
+
+std::size_t utf8_length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Where the cursor may stand and in which colours, each with its cheapest cost.
+struct Place {
+    int row;
+    int column;  // 0: unknown
+    int pen;
+    bool operator==(const Place&) const = default;
+};
+struct PlaceHash {
+    std::size_t operator()(const Place& p) const {
+        return (static_cast<std::size_t>(p.row) * 83 + p.column) * pen_count + p.pen;
+    }
+};
+using Frontier = std::unordered_map<Place, std::uint32_t, PlaceHash>;
+
+void relax(Frontier& frontier, Place place, std::uint32_t cost) {
+    auto [it, inserted] = frontier.try_emplace(place, cost);
+    if (!inserted && cost < it->second)
+        it->second = cost;
+}
+
+// One row's states: [column 1..81][pen], the cursor at that column.
+class RowStates {
+  public:
+    RowStates() : cost_(state_columns * pen_count, no_cost), active_(state_columns) {}
+    void relax(int column, int pen, std::uint32_t cost) {
+        std::uint32_t& slot = cost_[column * pen_count + pen];
+        if (slot == no_cost)
+            active_[column].push_back(pen);
+        if (cost < slot)
+            slot = cost;
+    }
+    std::uint32_t cost(int column, int pen) const { return cost_[column * pen_count + pen]; }
+    const std::vector<int>& pens(int column) const { return active_[column]; }
+
+  private:
+    std::vector<std::uint32_t> cost_;
+    std::vector<std::vector<int>> active_;
+};
+
+// Paints the changed rows in `rows`' order from every place of `from`; returns
+// where the painting can end, each place's cheapest cost.
+Frontier paint_rows(const Screen& screen, const ShownScreen& shown, const std::vector<int>& rows,
+                    const Frontier& from) {
+    const Costs& c = costs();
+    Frontier current = from;
+    for (int row : rows) {
+        const auto& model = screen.cells[row - 1];
+        bool needed[state_columns + 1] = {};
+        int next_change[state_columns + 1];
+        next_change[81] = 81;
+        for (int col = 80; col >= 1; --col) {
+            needed[col] = visibly_changes(model[col - 1], shown[row - 1][col - 1]);
+            next_change[col] = needed[col] ? col : next_change[col + 1];
+        }
+        const int first = next_change[1];
+        std::vector<int> row_pens;
+        for (const Cell& cell : model)
+            if (cell.character != 0 &&
+                std::find(row_pens.begin(), row_pens.end(), pen_of_attribute(cell.attribute)) ==
+                    row_pens.end())
+                row_pens.push_back(pen_of_attribute(cell.attribute));
+        RowStates states;
+        for (const auto& [place, cost] : current) {
+            for (int k = first; k >= std::max(1, first - 8); --k) {
+                if (k < first && model[k - 1].character == 0)
+                    break;
+                states.relax(k, place.pen, cost + c.move(place.row, place.column, row, k));
+            }
+        }
+        Frontier ends;
+        for (int col = 1; col <= 81; ++col) {
+            for (std::size_t n = 0; n < states.pens(col).size(); ++n) {
+                const int pen = states.pens(col)[n];
+                const std::uint32_t cost = states.cost(col, pen);
+                const int next = next_change[col];
+                if (next > 80) {
+                    relax(ends, {row, col <= 80 ? col : 80, pen}, cost);
+                } else if (col < next) {
+                    states.relax(next, pen, cost + c.move(row, col, row, next));
+                }
+                if (col > 80 || model[col - 1].character == 0)
+                    continue;
+                const Cell& cell = model[col - 1];
+                // A character needs its colours; a blank only its background,
+                // with the rest kept or as any colours of the row that have it.
+                std::vector<int> targets = {pen_of_attribute(cell.attribute)};
+                if (cell.character == U' ') {
+                    const int background = (cell.attribute >> 4) & 7;
+                    targets.push_back(with_background(pen, background));
+                    for (const int other : row_pens)
+                        if (background_of_pen(other) == background)
+                            targets.push_back(other);
+                }
+                std::sort(targets.begin(), targets.end());
+                targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+                for (int target : targets) {
+                    const std::uint32_t coloured = cost + c.sgr(pen, target);
+                    const std::uint32_t written = coloured + utf8_length(cell.character);
+                    states.relax(col + 1, target, written);
+                    for (int more = 1; col + more <= 80; ++more) {  // REP
+                        const Cell& next_cell = model[col + more - 1];
+                        if (next_cell.character != cell.character || !pen_shows(target, next_cell))
+                            break;
+                        states.relax(col + more + 1, target, written + counted(more));
+                    }
+                    if (cell.character != U' ')
+                        continue;
+                    // ECH up to each changed blank of the run, EL to its end.
+                    int end = col;
+                    while (end <= 80 && model[end - 1].character == U' ' &&
+                           pen_shows(target, model[end - 1])) {
+                        if (needed[end]) {
+                            const std::uint32_t erased = coloured + counted(end - col + 1);
+                            const int after = next_change[end + 1];
+                            if (after > 80)
+                                relax(ends, {row, col, target}, erased);
+                            else
+                                states.relax(after, target, erased + c.move(row, col, row, after));
+                        }
+                        ++end;
+                    }
+                    if (end > 80)
+                        relax(ends, {row, col, target}, coloured + 3);
+                }
+            }
+        }
+        current = std::move(ends);
+    }
+    return current;
+}
+
+std::vector<int> changed_rows(const Screen& screen, const ShownScreen& shown) {
+    std::vector<int> rows;
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int col = 1; col <= screen_columns; ++col)
+            if (visibly_changes(screen.at(row, col), shown[row - 1][col - 1])) {
+                rows.push_back(row);
+                break;
+            }
+    return rows;
+}
+
+int changed_cells(const Screen& screen, const ShownScreen& shown) {
+    int count = 0;
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int col = 1; col <= screen_columns; ++col)
+            count += visibly_changes(screen.at(row, col), shown[row - 1][col - 1]);
+    return count;
+}
+
+class SessionBound {
+  public:
+    SessionBound() { frontier_[{0, 0, default_pen_index}] = 0; }
+
+    void add_screen(const Screen& screen) {
+        Frontier next = paint_all(screen, shown_, frontier_);
+        // Erases of the page first: whole, or from the start of a row down, in
+        // the background of a blank there.
+        if (changed_cells(screen, shown_) >= 160) {
+            std::bitset<8> backgrounds;
+            for (const auto& row : screen.cells)
+                for (const Cell& cell : row)
+                    if (cell.character == U' ')
+                        backgrounds.set((cell.attribute >> 4) & 7);
+            for (int b = 0; b < 8; ++b) {
+                if (!backgrounds.test(b))
+                    continue;
+                for (int from_row = 1; from_row <= screen_rows; ++from_row)
+                    try_erase_below(screen, b, from_row, next);
+            }
+        }
+        place_text_cursor(screen, next);
+        frontier_ = std::move(next);
+        for (int row = 1; row <= screen_rows; ++row)
+            for (int col = 1; col <= screen_columns; ++col) {
+                const Cell& cell = screen.at(row, col);
+                if (visibly_changes(cell, shown_[row - 1][col - 1]))
+                    shown_[row - 1][col - 1] = {cell.character, pen_of_attribute(cell.attribute)};
+            }
+    }
+
+    // The cheapest way through all the screens, the colours put back after it.
+    std::uint32_t cost() const {
+        std::uint32_t best = no_cost;
+        for (const auto& [place, cost] : frontier_)
+            best = std::min(best, cost + (place.pen == default_pen_index ? 0 : 4));
+        return best;
+    }
+    std::uint32_t cursor_visibility_changes() const { return visibility_changes_; }
+
+  private:
+    Frontier paint_all(const Screen& screen, const ShownScreen& shown, const Frontier& from) const {
+        std::vector<int> rows = changed_rows(screen, shown);
+        Frontier ends = paint_rows(screen, shown, rows, from);
+        const auto cursor_row = std::find(rows.begin(), rows.end(), screen.cursor_row);
+        if (screen.text_cursor_shown && cursor_row != rows.end() && cursor_row + 1 != rows.end()) {
+            std::rotate(cursor_row, cursor_row + 1, rows.end());
+            for (const auto& [place, cost] : paint_rows(screen, shown, rows, from))
+                relax(ends, place, cost);
+        }
+        return ends;
+    }
+
+    void try_erase_below(const Screen& screen, int background, int from_row, Frontier& into) const {
+        for (int row = from_row; row <= screen_rows; ++row)
+            for (const Cell& cell : screen.cells[row - 1])
+                if (cell.character == 0)
+                    return;  // an erase would touch a cell never written
+        const Costs& c = costs();
+        // The erase in the background alone changed, or in any of the screen's
+        // colours with that background.
+        std::vector<int> pens;
+        for (const auto& row : screen.cells)
+            for (const Cell& cell : row)
+                if (((cell.attribute >> 4) & 7) == background &&
+                    std::find(pens.begin(), pens.end(), pen_of_attribute(cell.attribute)) ==
+                        pens.end())
+                    pens.push_back(pen_of_attribute(cell.attribute));
+        Frontier erased;
+        for (const auto& [place, cost] : frontier_) {
+            std::vector<int> choices = pens;
+            choices.push_back(with_background(place.pen, background));
+            for (const int pen : choices) {
+                const std::uint32_t colour = cost + c.sgr(place.pen, pen);
+                // ED from the start of the row; from row 1 also the whole page
+                // (ED 2), which leaves the cursor where it is.
+                relax(erased, {from_row, 1, pen},
+                      colour + c.move(place.row, place.column, from_row, 1) + 3);
+                if (from_row == 1)
+                    relax(erased, {place.row, place.column, pen}, colour + 4);
+            }
+        }
+        ShownScreen shown = shown_;
+        for (int row = from_row; row <= screen_rows; ++row)
+            shown[row - 1].fill(ShownLook{U' ', pen_of_parts(-1, background, false)});
+        for (const auto& [place, cost] : paint_all(screen, shown, erased)) relax(into, place, cost);
+    }
+
+    void place_text_cursor(const Screen& screen, Frontier& frontier) {
+        if (screen.text_cursor_shown != cursor_shown_) {
+            ++visibility_changes_;
+            cursor_shown_ = screen.text_cursor_shown;
+        }
+        if (!screen.text_cursor_shown)
+            return;
+        const Costs& c = costs();
+        Frontier placed;
+        for (const auto& [place, cost] : frontier)
+            relax(placed, {screen.cursor_row, screen.cursor_column, place.pen},
+                  cost + c.move(place.row, place.column, screen.cursor_row, screen.cursor_column));
+        frontier = std::move(placed);
+    }
+
+    Frontier frontier_;
+    ShownScreen shown_{};
+    bool cursor_shown_ = false;
+    std::uint32_t visibility_changes_ = 0;
+};
+
+// The fewest bytes of the modes and the end: smcup, autowrap off, cursor hidden;
+// then the cursor shown where needed, autowrap on, the page cleared, rmcup, and
+// the last screen's text for the shell. (Resetting the colours is the painting's.)
+std::size_t modes_and_end(const Screen& last, bool cursor_hidden) {
+    const std::size_t start = std::string_view("\x1b[?1049h\x1b[?7l\x1b[?25l").size();
+    std::size_t end = std::string_view("\x1b[?7h\x1b[H\x1b[2J\x1b[?1049l").size();
+    end += cursor_hidden ? 6 : 0;
+    std::size_t text = 0;
+    std::size_t pending_lines = 0;
+    for (const auto& row : last.cells) {
+        std::u32string line;
+        for (const Cell& cell : row) line += cell.character == 0 ? U' ' : cell.character;
+        line.erase(line.find_last_not_of(U' ') + 1);
+        ++pending_lines;
+        if (!line.empty()) {
+            text += 2 * (pending_lines - 1) + console::encode_utf8(line).size() + 2;
+            pending_lines = 0;
+        }
+    }
+    return start + end + text;
+}
+
+// The bound for painting `screens` in turn and ending with `last` on the model.
+std::size_t lower_bound(const std::vector<Screen>& screens, const Screen& last) {
+    SessionBound bound;
+    for (const Screen& screen : screens) bound.add_screen(screen);
+    const std::size_t painting = bound.cost();
+    const bool cursor_hidden = screens.empty() || !screens.back().text_cursor_shown;
+    return painting + 6 * bound.cursor_visibility_changes() + modes_and_end(last, cursor_hidden);
+}
+
+// ---- The figures ----
+
+// The terminal the figures are for: an 80x25 xterm.
 console::TerminalCapabilities xterm() {
     console::TerminalCapabilities capabilities;
     capabilities.alternate_screen = true;
     return capabilities;
 }
 
-std::string console_start_bytes() {
-    console::Renderer renderer(xterm());
-    std::string start;
-    renderer.begin(start);
-    return start;
-}
-
-// What the console sends at its end besides the last screen's text.
-std::string console_end_bytes() {
-    console::Renderer renderer(xterm());
-    std::string bytes;
-    renderer.begin(bytes);
-    renderer.render(Screen{}, bytes);
-    bytes.clear();
-    renderer.finish(Screen{}, console::Leave::last_screen, bytes);
-    return bytes;
-}
-
-Bound lower_bound(const RecordingTerminal& terminal, BoundRules rules) {
-    BoundCounter counter(rules);
-    for (const Screen& screen : terminal.screens) counter.add_screen(screen);
-    Bound bound = counter.bound();
-    bound.modes = console_start_bytes().size() + console_end_bytes().size();
-    return bound;
-}
-
-// ---- The figures ----
-
 struct Figures {
     std::size_t bytes = 0;
-    Bound bound;
-    Bound literal_bound;
+    std::size_t bound = 0;
     std::size_t writes = 0;
     int key_waits = 0;
     double microseconds = 0;
-    bool starts_with_start_bytes = true;
 };
 
 Figures measure(const Dialogue& dialogue, int passes) {
@@ -449,11 +572,14 @@ Figures measure(const Dialogue& dialogue, int passes) {
     terminal.watched = &console;
     testing_support::run_program(console, dialogue.program);
     figures.bytes = terminal.output().size();
-    figures.bound = lower_bound(terminal, BoundRules{.erases = true, .gap_rewrites = true});
-    figures.literal_bound = lower_bound(terminal, BoundRules{});
+    // The last write is the end's: its screen is carried as text, not painted.
+    std::vector<Screen> screens = terminal.screens;
+    const Screen last = screens.empty() ? Screen{} : screens.back();
+    if (!screens.empty())
+        screens.pop_back();
+    figures.bound = lower_bound(screens, last);
     figures.writes = terminal.write_sizes().size();
     figures.key_waits = terminal.key_waits();
-    figures.starts_with_start_bytes = terminal.output().starts_with(console_start_bytes());
 
     const auto start = std::chrono::steady_clock::now();
     for (int pass = 0; pass < passes; ++pass) {
@@ -469,47 +595,55 @@ Figures measure(const Dialogue& dialogue, int passes) {
     return figures;
 }
 
-void print_figures(const Dialogue& dialogue, const Figures& f) {
-    std::printf("%-16s %-20s %6zu %6zu %6.3f %7zu %6d %8.2f %10.1f\n", dialogue.program_name,
-                dialogue.keys_shown, f.bytes, f.bound.total(),
-                static_cast<double>(f.bytes) / static_cast<double>(f.bound.total()), f.writes,
-                f.key_waits, static_cast<double>(f.writes) / f.key_waits, f.microseconds);
+// Random screens (as the render tests make them) rendered one after another on
+// an 80x25 xterm, then the end.
+Figures measure_random_session(unsigned seed, int rounds) {
+    Figures figures;
+    std::mt19937 random(seed);
+    const console::Attribute colours[] = {0x70, 0x20, 0x40, 0x07, 0x9E};
+    auto screen = std::make_unique<Screen>();
+    console::Renderer renderer(xterm());
+    renderer.set_terminal_size({80, 25});
+    std::string out;
+    renderer.begin(out);
+    std::vector<Screen> screens;
+    for (int round = 0; round < rounds; ++round) {
+        testing_support::change_screen_at_random(*screen, random, round, colours);
+        renderer.render(*screen, out);
+        screens.push_back(*screen);
+    }
+    renderer.finish(*screen, console::Leave::last_screen, out);
+    figures.bytes = out.size();
+    figures.bound = lower_bound(screens, *screen);
+    figures.writes = screens.size();
+    figures.key_waits = rounds;
+    return figures;
 }
 
-void print_bound(const char* name, const Bound& b) {
-    std::printf("%-26s %6zu %6zu %6zu %6zu %6zu %6zu %6zu\n", name, b.characters, b.erases, b.moves,
-                b.colours, b.text_cursor, b.modes, b.total());
+void print_figures(const char* name, const char* keys, const Figures& f) {
+    std::printf("%-16s %-20s %6zu %6zu %6.3f %7zu %6d %8.2f %10.1f\n", name, keys, f.bytes, f.bound,
+                static_cast<double>(f.bytes) / static_cast<double>(f.bound), f.writes, f.key_waits,
+                static_cast<double>(f.writes) / f.key_waits, f.microseconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const int passes = quick ? 1 : 1000;
+    const int passes = quick ? 1 : 200;
 
-    std::vector<Figures> all;
-    for (const Dialogue& dialogue : dialogues) all.push_back(measure(dialogue, passes));
-
-    std::printf("%-16s %-20s %6s %6s %6s %7s %6s %8s %10s\n", "program", "keys", "bytes", "bound",
+    std::printf("%-16s %-20s %6s %6s %6s %7s %6s %8s %10s\n", "session", "keys", "bytes", "bound",
                 "ratio", "writes", "waits", "wr/wait", "us/run");
-    for (std::size_t k = 0; k < all.size(); ++k) print_figures(dialogues[k], all[k]);
-    std::printf("(aim: ratio at most 1.15, one write per key wait; us/run: mean of %d passes)\n\n",
-                passes);
-
+    for (const Dialogue& dialogue : dialogues)
+        print_figures(dialogue.program_name, dialogue.keys_shown, measure(dialogue, passes));
+    const int sessions = quick ? 1 : 3;
+    for (int k = 0; k < sessions; ++k) {
+        const std::string name = "random " + std::to_string(k + 1);
+        print_figures(name.c_str(), "30 screens", measure_random_session(1000u + k, 30));
+    }
     std::printf(
-        "the lower bound in parts (literal: every changed cell written, every run "
-        "reached by a cursor move):\n");
-    std::printf("%-26s %6s %6s %6s %6s %6s %6s %6s\n", "program", "cells", "erases", "moves", "SGR",
-                "cursor", "modes", "total");
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        print_bound(dialogues[k].program_name, all[k].bound);
-        print_bound((std::string(dialogues[k].program_name) + " literal").c_str(),
-                    all[k].literal_bound);
-    }
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        if (!all[k].starts_with_start_bytes)
-            std::printf("note: %s's output does not begin with the console's start bytes\n",
-                        dialogues[k].program_name);
-    }
+        "(aim: ratio at most 1.05 for the worked examples, one write per key wait; "
+        "us/run: mean of %d passes)\n",
+        passes);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "pty_child.h"
+#include "terminal_bytes.h"
 
 namespace {
 
@@ -43,25 +44,30 @@ void colours_and_end() {
     console::locate(25, 75);
     console::set_color(0, 4);
     console::print_text("конец");
+    console::locate(10, 1);
+    console::input_text("");
     console::end_program();
 }
 
 TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
     PtyChild child(colours_and_end, Placement::session_leader);
+    EXPECT_TRUE(child.wait_for_output("конец"));
+    child.type("\r");
     EXPECT_EQ(child.wait_for_exit(), 0);
     const std::string& out = child.output();
-    EXPECT_TRUE(out.starts_with("\x1b[?1049h\x1b[?7l"))
+    EXPECT_TRUE(
+        out.starts_with(testing_support::enter_alternate_screen("xterm-256color") + "\x1b[?7l"))
         << "a page of its own, autowrap off, before anything is painted";
     const char* expected[] = {
-        "\x1b[?25l",          // cursor hidden
-        "\x1b[0;30;47m",      // black on light grey
-        "\x1b[0;30;42mImax",  // black on green
-        "\x1b[0;93;40mжёлтый", "\x1b[0;34;44;5mмигает", "\x1b[0;30;41mконец",
+        "\x1b[?25l",     // cursor hidden
+        "\x1b[30;47m",   // black on light grey, from the defaults
+        "\x1b[42mImax",  // black on green: the background alone changes
+        "\x1b[93;40mжёлтый", "\x1b[34;44;5mмигает", "\x1b[0;30;41mконец",
     };
     for (const char* bytes : expected) EXPECT_NE(out.find(bytes), std::string::npos) << bytes;
     EXPECT_LT(out.find("\x1b[?25l"), out.find("Imax"));
     EXPECT_TRUE(ends_with_modes_restored(out));
-    EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << "its page starts blank";
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "its page starts blank";
     const std::string carried = carried_over(out);
     EXPECT_TRUE(carried.starts_with("Imaxжёлтыймигает\r\n")) << testing::PrintToString(carried);
     EXPECT_TRUE(carried.ends_with("конец\r\n")) << "row 25 is the last one kept: " << carried;
@@ -75,11 +81,15 @@ void ask_for_no_colours() {
 // NO_COLOR set: the same screen and layout, without a single colour.
 TEST(PosixTerminal, NoColorMeansNoColours) {
     PtyChild coloured(colours_and_end, Placement::session_leader);
+    EXPECT_TRUE(coloured.wait_for_output("конец"));
+    coloured.type("\r");
     EXPECT_EQ(coloured.wait_for_exit(), 0);
     PtyChild plain(colours_and_end, Placement::session_leader, ask_for_no_colours);
+    EXPECT_TRUE(plain.wait_for_output("конец"));
+    plain.type("\r");
     EXPECT_EQ(plain.wait_for_exit(), 0);
     const std::string& out = plain.output();
-    EXPECT_EQ(out.find("\x1b[0;"), std::string::npos) << "no colour set";
+    EXPECT_EQ(testing_support::last_colour_set(out), std::string::npos) << "no colour set";
     EXPECT_EQ(out.find(";5m"), std::string::npos) << "no blink";
     EXPECT_TRUE(ends_with_modes_restored(out));
     EXPECT_EQ(carried_over(out), carried_over(coloured.output()));

@@ -11,6 +11,7 @@
 #include "console_object.h"
 #include "environment.h"
 #include "memory_terminal.h"
+#include "terminal_bytes.h"
 #include "terminal_modes.h"
 
 namespace {
@@ -21,7 +22,7 @@ using testing_support::run_program;
 using testing_support::screen_row;
 
 const std::string notice = "нужно не меньше 80×25";
-const std::string clear_page = "\x1b[H\x1b[2J";
+const std::string clear_page = "\x1b[2J";
 // Where the console leaves the terminal for the shell (no alternate screen here).
 const std::string leaving = "\x1b[?7h\x1b[H\x1b[2J";
 const std::string greeting = "Привет";
@@ -49,7 +50,7 @@ void expect_ends_restored(const std::string& out) {
     const std::size_t autowrap_on = out.rfind("\x1b[?7h");
     ASSERT_NE(autowrap_on, std::string::npos);
     EXPECT_LT(out.rfind("\x1b[?7l"), autowrap_on);
-    EXPECT_LT(out.rfind("\x1b[0;"), out.rfind("\x1b[0m"));
+    EXPECT_LT(testing_support::last_colour_set(out), out.rfind("\x1b[0m"));
     const std::size_t hidden = out.rfind("\x1b[?25l");
     EXPECT_TRUE(hidden == std::string::npos || hidden < out.rfind("\x1b[?25h"));
     // The page is then cleared for the text (no alternate screen here).
@@ -104,7 +105,8 @@ TEST(TerminalEvents, PromptSurvivesOrEndsAsTheTerminalReports) {
         const std::string out = terminal.output();
         const std::string painted = painted_part(out);
         EXPECT_EQ(count_of(painted, greeting), c.greetings_painted);
-        EXPECT_EQ(count_of(painted, clear_page), 1 + c.repaints);
+        // A suspension leaves the page blank too.
+        EXPECT_EQ(count_of(painted, clear_page) - count_of(painted, leaving), 1 + c.repaints);
         EXPECT_EQ(count_of(painted, notice), c.notices);
         EXPECT_EQ(screen_row(console, 1), greeting) << "the screen itself is never changed";
         EXPECT_EQ(screen_row(console, 2), c.status == 0 ? "Ответ? y" : "Ответ?");
@@ -158,8 +160,9 @@ TEST(TerminalEvents, SuspensionLeavesTheTerminalAsFoundBeforeItStops) {
     const std::string out = terminal.output();
     const std::string before = out.substr(0, terminal.suspensions()[0]);
     const std::string after = out.substr(terminal.suspensions()[0]);
-    EXPECT_TRUE(before.ends_with("\x1b[0m\x1b[?7h")) << "the modes put back (the cursor shows)";
-    EXPECT_TRUE(after.starts_with("\x1b[?7l\x1b[0m\x1b[H\x1b[2J")) << after.substr(0, 20);
+    EXPECT_TRUE(before.ends_with("\x1b[0m\x1b[?7h\x1b[H\x1b[2J"))
+        << "the modes put back (the cursor shows), the page left blank";
+    EXPECT_TRUE(after.starts_with("\x1b[?7l\x1b[0;30;47m\x1b[2J")) << after.substr(0, 20);
 }
 
 // A signal that ends the process during the pause of beep_times ends it there:
@@ -255,6 +258,28 @@ TEST(TerminalModes, PlatformKeepsWhatTheEndWouldSendNow) {
     EXPECT_EQ(kept_with_text, kept_blank + "\r\n\r\nШ\r\n");
     EXPECT_EQ(terminal.restore_bytes(), "") << "after the end there is nothing left to do";
     EXPECT_TRUE(terminal.output().ends_with(kept_with_text));
+}
+
+// What a crash would send leaves the alternate screen by the terminal's own
+// rmcup, as the end does.
+TEST(TerminalModes, KeptRestoreLeavesTheAlternateScreenAsTheTerminalSays) {
+    console::TerminalCapabilities capabilities;
+    capabilities.alternate_screen = true;
+    capabilities.enter_alternate = "\x1b[?1049h\x1b[22;0;0t";
+    capabilities.leave_alternate = "\x1b[?1049l\x1b[23;0;0t";
+    MemoryTerminal terminal(80, 25);
+    terminal.describe(capabilities);
+    std::string kept;
+    console::Console console(terminal);
+    run_program(console, [&] {
+        console::cls();
+        console.flush_output();
+        kept = terminal.restore_bytes();
+        console::end_program();
+    });
+    EXPECT_TRUE(terminal.output().starts_with(capabilities.enter_alternate));
+    EXPECT_TRUE(kept.ends_with("\x1b[H\x1b[2J" + capabilities.leave_alternate)) << kept;
+    EXPECT_TRUE(terminal.output().ends_with(capabilities.leave_alternate));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // alternate screen with the last screen's text carried over for the shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ecore_design.h"
@@ -160,8 +162,9 @@ std::vector<std::string> start_screen_rows() {
     return rows;
 }
 
-TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried) {
-    const Ending endings[] = {
+// Every way the dialogue can end, each with what it carries for the shell.
+const std::vector<Ending>& endings() {
+    static const std::vector<Ending> all = {
         {"Y at the exit prompt: a blank screen, nothing carried",
          [](MemoryTerminal& t) { t.type("220\r12\r1\rY\r"); },
          0,
@@ -172,7 +175,11 @@ TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried)
          128 + SIGTERM, start_screen_rows()},
         {"end of input", [](MemoryTerminal& t) { t.type("220\r"); }, 0, start_screen_rows()},
     };
-    for (const Ending& e : endings) {
+    return all;
+}
+
+TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried) {
+    for (const Ending& e : endings()) {
         SCOPED_TRACE(e.name);
         MemoryTerminal memory(80, 25);
         memory.describe(kind(true, true, 16));
@@ -204,6 +211,106 @@ TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried)
                 EXPECT_EQ(terminal.cell(row, column).background, testing_support::default_colour);
         EXPECT_EQ(terminal.cursor().column, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes as a terminal that ignores the alternate screen sees them.
+std::string without_alternate_screen(std::string out) {
+    for (const std::string_view sequence : {"\x1b[?1049h", "\x1b[?1049l"})
+        for (std::size_t at = out.find(sequence); at != std::string::npos; at = out.find(sequence))
+            out.erase(at, sequence.size());
+    return out;
+}
+
+std::string trimmed_row(const VtermTerminal& terminal, int row) {
+    std::string text = terminal.row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+void expect_default_colours_everywhere(const VtermTerminal& terminal) {
+    for (int row = 1; row <= terminal.rows(); ++row)
+        for (int column = 1; column <= terminal.columns(); ++column)
+            ASSERT_EQ(terminal.cell(row, column).background, testing_support::default_colour)
+                << row << "," << column;
+}
+
+// GNU screen with altscreen off, xterm with titeInhibit: the program runs on the
+// shell's own page. Every ending leaves that page clean in the default colours
+// with only the carried text on it, and a stop leaves it blank.
+TEST(TerminalKinds, TerminalIgnoringTheAlternateScreenIsLeftClean) {
+    for (const Ending& e : endings()) {
+        SCOPED_TRACE(e.name);
+        MemoryTerminal memory(80, 25);
+        memory.describe(kind(true, true, 16));
+        e.script(memory);
+        console::Console memory_console(memory);
+        EXPECT_EQ(testing_support::run_program(memory_console, ecore_design), e.status);
+
+        VtermTerminal terminal(25, 80, shell_text());
+        terminal.feed(without_alternate_screen(memory.output()));
+        // The carried rows from the top, scrolled up where they fill the page.
+        std::vector<std::string> expected = e.carried;
+        expected.push_back("");
+        const std::size_t scrolled = expected.size() > 25 ? expected.size() - 25 : 0;
+        expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(scrolled));
+        expected.resize(25);
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(trimmed_row(terminal, row), expected[row - 1]) << "row " << row;
+        expect_default_colours_everywhere(terminal);
+        EXPECT_EQ(terminal.cursor().row, std::min<int>(static_cast<int>(e.carried.size()) + 1, 25));
+    }
+
+    MemoryTerminal memory(80, 25);
+    memory.describe(kind(true, true, 16));
+    memory.type("220\r").press_suspend().type("12\r1\rY\r");
+    console::Console stopped(memory);
+    testing_support::run_program(stopped, ecore_design);
+    ASSERT_EQ(memory.suspensions().size(), 1u);
+    VtermTerminal terminal(25, 80, shell_text());
+    terminal.feed(without_alternate_screen(memory.output().substr(0, memory.suspensions()[0])));
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmed_row(terminal, row), "") << "row " << row;
+    expect_default_colours_everywhere(terminal);
+    EXPECT_EQ(terminal.cursor().row, 1);
+}
+
+// A narrow window gets the notice wrapped at words, the sizes and Ctrl+C whole;
+// Ctrl+C while it shows leaves the shell the notice it saw, not a 25-row screen
+// it never saw.
+TEST(TerminalKinds, SizeNoticeWrapsAtWordsAndCtrlCLeavesIt) {
+    MemoryTerminal narrow(30, 3);
+    narrow.describe(kind(true, true, 16));
+    narrow.press_stop();
+    console::Console narrow_console(narrow);
+    EXPECT_EQ(testing_support::run_program(narrow_console, ecore_design), 0);
+    VtermTerminal small(3, 30);
+    small.feed(narrow.output_up_to_key_wait(0));
+    const std::string rows[] = {" Окно 30×3, а нужно не меньше", "  80×25. Увеличьте окно или",
+                                "  нажмите Ctrl+C для выхода"};
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(trimmed_row(small, row), rows[row - 1]);
+
+    MemoryTerminal memory(80, 24);
+    memory.describe(kind(true, true, 16));
+    memory.press_stop(std::chrono::milliseconds(1));
+    console::Console memory_console(memory);
+    EXPECT_EQ(testing_support::run_program(memory_console, ecore_design), 0);
+    VtermTerminal terminal(24, 80, shell_text());
+    terminal.feed(memory.output());
+    EXPECT_FALSE(terminal.alternate_screen());
+    std::vector<std::string> shown = terminal.scrollback();
+    for (int row = 1; row <= 24; ++row) shown.push_back(trimmed_row(terminal, row));
+    const std::string needed = "Окно 80×24, а нужно не меньше 80×25";
+    const auto notice = std::find_if(shown.begin(), shown.end(), [&](const std::string& line) {
+        return line.find(needed) != std::string::npos;
+    });
+    ASSERT_NE(notice, shown.end()) << "the notice is left for the shell";
+    EXPECT_NE((notice + 1)->find("Ctrl+C"), std::string::npos);
+    for (const std::string& line : shown)
+        EXPECT_EQ(line.find("Программа расчета"), std::string::npos) << "a screen never shown";
+    expect_default_colours_everywhere(terminal);
 }
 
 }  // namespace

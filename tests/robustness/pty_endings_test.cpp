@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "pty_child.h"
+#include "terminal_bytes.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ using testing_support::Placement;
 using testing_support::PtyChild;
 using namespace std::chrono_literals;
 
-// What the console sends when it gives the terminal back for a while.
-const std::string restore_bytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// What the console sends when it gives the terminal back for a while: the modes
+// put back, the page blank in the default colours, the alternate screen left.
+const std::string restore_bytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[H\x1b[2J" +
+                                  testing_support::leave_alternate_screen("xterm-256color");
 const std::string cursor_shown = "\x1b[?25h";
 
 void expect_raw_modes(const PtyChild& child) {

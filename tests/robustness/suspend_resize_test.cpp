@@ -102,7 +102,9 @@ TEST(Suspend, CtrlZThenFgCarriesOnWhereTheDialogueWas) {
     const TmuxSession::Cursor cursor = pane.cursor();
 
     pane.send_key("C-z");
-    ASSERT_TRUE(pane.wait_for_text(shell_prompt)) << pane.capture_text();
+    // The earlier prompts show again as soon as the program leaves the alternate
+    // screen, before the shell has the terminal: wait for a new one.
+    ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
     const std::string command = R"(stty -a > "$2/suspended"; echo "suspended-$?")";
     pane.type_line(command);
     ASSERT_TRUE(pane.wait_for_text("suspended-0")) << pane.capture_text();
@@ -124,8 +126,9 @@ TEST(Suspend, CtrlZThenFgCarriesOnWhereTheDialogueWas) {
     ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
     EXPECT_EQ(pane.screen_rows(), fixture_rows("example_220_12_1.txt"));
     pane.type_line("Y");
-    ASSERT_TRUE(pane.wait_for_text(shell_prompt));
-    pane.type_line(R"(echo "status-$?"; stty -a > "$2/after")");
+    ASSERT_TRUE(wait_for_shell(pane)) << pane.capture_text();
+    // The marker comes last, so the record is complete once it shows.
+    pane.type_line(R"(status=$?; stty -a > "$2/after"; echo "status-$status")");
     ASSERT_TRUE(pane.wait_for_text("status-0")) << pane.capture_text();
     EXPECT_EQ(read_file(records.path() + "/after"), read_file(records.path() + "/before"));
     pane.type_line("exit");
@@ -167,20 +170,16 @@ TEST(Suspend, StopFromOutsideThenFgRepaintsAndTakesTheTerminalAgain) {
 
 // Rows of a `rows`-row pane showing only the notice: its two lines, each centred
 // and cut to `columns`, on the middle rows.
+// The notice as a window of 60x20 and of 20x6 shows it: centred, wrapped at
+// words where it is narrow, the sizes and Ctrl+C whole.
 std::vector<std::string> notice_rows(int columns, int rows) {
-    const std::string size = std::to_string(columns) + "×" + std::to_string(rows);
-    const std::u32string lines[] = {
-        console::decode_utf8("Окно " + size + ", а нужно не меньше 80×25"),
-        console::decode_utf8("Увеличьте окно или нажмите Ctrl+C для выхода"),
-    };
-    std::vector<std::string> screen(rows);
-    const int first_row = (rows - 2) / 2;
-    for (int k = 0; k < 2; ++k) {
-        const std::size_t length = std::min<std::size_t>(lines[k].size(), columns);
-        std::string shown((columns - static_cast<int>(length)) / 2, ' ');
-        for (char32_t c : lines[k].substr(0, length)) console::append_utf8(shown, c);
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        screen[first_row + k] = shown;
+    std::vector<std::string> screen(static_cast<std::size_t>(rows));
+    if (columns == 60) {
+        screen[9] = "            Окно 60×20, а нужно не меньше 80×25";
+        screen[10] = "        Увеличьте окно или нажмите Ctrl+C для выхода";
+    } else {
+        screen = {" Окно 20×6, а нужно", "  не меньше 80×25", " Увеличьте окно или",
+                  " нажмите Ctrl+C для", "       выхода",     ""};
     }
     return screen;
 }

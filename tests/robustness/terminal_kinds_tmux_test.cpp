@@ -1,6 +1,6 @@
 // A program meets terminals other than a plain 80x25 one: GNU screen, which has no
 // background-colour erase; a larger window full of the shell's text; and no
-// usable terminal at all (TERM=dumb or unset).
+// usable terminal at all (TERM=dumb, vt52 or unset).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -163,11 +163,12 @@ std::string shown(const std::string& bytes) {
     return out.size() > 300 ? out.substr(0, 300) + "..." : out;
 }
 
-// A terminal that cannot place the cursor: the program says so on standard error
-// and ends with status 1 without writing a byte to the terminal or changing its
-// modes.
+// A terminal that cannot place the cursor, or not with ECMA-48 sequences (a
+// VT52): the program says so on standard error and ends with status 1 without
+// writing a byte to the terminal or changing its modes.
 TEST(TerminalKinds, NoUsableTerminalGetsAMessageAndStatusOne) {
-    const std::optional<std::string> terms[] = {std::string("dumb"), std::nullopt};
+    const std::optional<std::string> terms[] = {std::string("dumb"), std::string("vt52"),
+                                                std::nullopt};
     for (const std::optional<std::string>& term : terms) {
         SCOPED_TRACE(term ? "TERM=" + *term : std::string("TERM unset"));
         PtyChild run({{ecore_design}, environment_with_term(term)});

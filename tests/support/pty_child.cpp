@@ -19,6 +19,7 @@
 #include "child_process.h"
 #include "posix_terminal.h"
 #include "program_entry.h"
+#include "terminal_bytes.h"
 
 extern char** environ;
 
@@ -309,21 +310,23 @@ void PtyChild::hang_up() {
 }
 
 bool ends_with_modes_restored(const std::string& out) {
-    const auto after = [&](std::string_view reset, std::string_view set) {
-        const std::size_t last_set = out.rfind(set);
+    const auto after = [&](std::size_t last_set, std::string_view reset) {
         const std::size_t last_reset = out.rfind(reset);
         return last_set == std::string::npos ||
                (last_reset != std::string::npos && last_set < last_reset);
     };
-    const std::size_t left = out.rfind("\x1b[?1049l");
-    return after("\x1b[?1049l", "\x1b[?1049h") && after("\x1b[?7h", "\x1b[?7l") &&
-           after("\x1b[?25h", "\x1b[?25l") && after("\x1b[0m", "\x1b[0;") &&
-           out.find('\x1b', left + 1) == std::string::npos;
+    const std::string enter = enter_alternate_screen("xterm-256color");
+    const std::string leave = leave_alternate_screen("xterm-256color");
+    const std::size_t left = out.rfind(leave);
+    return after(out.rfind(enter), leave) && after(out.rfind("\x1b[?7l"), "\x1b[?7h") &&
+           after(out.rfind("\x1b[?25l"), "\x1b[?25h") && after(last_colour_set(out), "\x1b[0m") &&
+           left != std::string::npos && out.find('\x1b', left + leave.size()) == std::string::npos;
 }
 
 std::string carried_over(const std::string& out) {
-    const std::size_t left = out.rfind("\x1b[?1049l");
-    std::string text = left == std::string::npos ? "" : out.substr(left + 8);
+    const std::string leave = leave_alternate_screen("xterm-256color");
+    const std::size_t left = out.rfind(leave);
+    std::string text = left == std::string::npos ? "" : out.substr(left + leave.size());
     for (std::size_t at = text.find("\r\r\n"); at != std::string::npos; at = text.find("\r\r\n"))
         text.erase(at, 1);
     return text;

@@ -107,8 +107,17 @@ VtermTerminal::~VtermTerminal() {
     vterm_free(vterm_);
 }
 
+// The bytes as they come out of a tty with ONLCR, as the console's line modes
+// keep it: a line feed also returns the carriage.
 void VtermTerminal::feed(std::string_view bytes) {
-    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    std::string translated;
+    translated.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (c == '\n')
+            translated += '\r';
+        translated += c;
+    }
+    vterm_input_write(vterm_, translated.data(), translated.size());
     vterm_screen_flush_damage(screen_);
 }
 

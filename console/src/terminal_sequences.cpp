@@ -1,0 +1,316 @@
+#include "terminal_sequences.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "screen_model.h"
+
+namespace console {
+
+namespace {
+
+// The IBM PC palette orders its colours differently from ANSI.
+constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int last_tab_stop = 73;  // of the stops every 8 columns, the last before 80
+constexpr int highest_column = screen_columns + 1;  // after column 80 on a wider terminal
+
+std::string control(const std::string& parameters, char final_byte) {
+    return "\x1b[" + parameters + final_byte;
+}
+
+// A sequence whose parameter defaults to 1, which is then left out.
+std::string counted(int count, char final_byte) {
+    return control(count == 1 ? "" : std::to_string(count), final_byte);
+}
+
+std::string shorter(std::string a, std::string b) {
+    return b.size() < a.size() ? b : a;
+}
+
+std::string cursor_position(Position to) {
+    if (to.column == 1)
+        return control(to.row == 1 ? "" : std::to_string(to.row), 'H');
+    return control(std::to_string(to.row) + ";" + std::to_string(to.column), 'H');
+}
+
+std::size_t digit_count(int n) {
+    return n < 10 ? 1 : n < 100 ? 2 : std::to_string(n).size();
+}
+
+// The length of cursor_position's bytes.
+std::size_t cursor_position_cost(Position to) {
+    if (to.column == 1)
+        return 3 + (to.row == 1 ? 0 : digit_count(to.row));
+    return 4 + digit_count(to.row) + digit_count(to.column);
+}
+
+int next_tab_stop(int column) {
+    return ((column - 1) / 8 + 1) * 8 + 1;
+}
+
+}  // namespace
+
+TerminalSequences::TerminalSequences(const TerminalCapabilities& capabilities)
+    : capabilities_(capabilities), move_costs_(&move_costs_for(capabilities)) {}
+
+// Built on first use for the moves the terminal has (CHA, VPA, HT, RI) and kept:
+// the renderer is made anew at every start.
+const TerminalSequences::MoveCosts& TerminalSequences::move_costs_for(
+    const TerminalCapabilities& capabilities) {
+    static std::mutex building;
+    static std::array<std::unique_ptr<const MoveCosts>, 16> built;
+    const std::size_t kind = (capabilities.horizontal_position ? 1 : 0) |
+                             (capabilities.vertical_position ? 2 : 0) |
+                             (capabilities.tabs ? 4 : 0) | (capabilities.reverse_index ? 8 : 0);
+    const std::lock_guard<std::mutex> lock(building);
+    if (built[kind])
+        return *built[kind];
+    TerminalCapabilities moves;
+    moves.horizontal_position = capabilities.horizontal_position;
+    moves.vertical_position = capabilities.vertical_position;
+    moves.tabs = capabilities.tabs;
+    moves.reverse_index = capabilities.reverse_index;
+    TerminalSequences measuring(moves, nullptr);
+    auto costs = std::make_unique<MoveCosts>();
+    costs->horizontal.resize((highest_column + 1) * (screen_columns + 1));
+    costs->vertical.resize((screen_rows + 1) * (screen_rows + 1));
+    costs->from_column_one.resize(screen_columns + 1);
+    for (int from = 0; from <= highest_column; ++from)
+        for (int to = 1; to <= screen_columns; ++to)
+            costs->horizontal[from * (screen_columns + 1) + to] =
+                static_cast<std::uint8_t>(measuring.horizontal(from, to).size());
+    for (int from = 1; from <= screen_rows; ++from)
+        for (int to = 1; to <= screen_rows; ++to)
+            costs->vertical[from * (screen_rows + 1) + to] =
+                static_cast<std::uint8_t>(measuring.vertical(from, to).size());
+    for (int to = 1; to <= screen_columns; ++to)
+        costs->from_column_one[to] =
+            static_cast<std::uint8_t>(measuring.relative_horizontal(1, to).size());
+    built[kind] = std::move(costs);
+    return *built[kind];
+}
+
+// Along the row from a known column: CUF or CUB, backspaces, tabs and what is
+// left after the last of them.
+std::string TerminalSequences::relative_horizontal(int from, int to) const {
+    if (from == to)
+        return "";
+    std::string best;
+    if (to > from) {
+        best = counted(to - from, 'C');
+    } else {
+        best = shorter(counted(from - to, 'D'), std::string(from - to, '\b'));
+    }
+    if (!capabilities_.tabs || to <= from)
+        return best;
+    std::string tabs;
+    for (int stop = next_tab_stop(from); stop <= last_tab_stop && stop <= to + 3;
+         stop = next_tab_stop(stop)) {
+        tabs += '\t';
+        const std::string rest =
+            stop <= to ? (stop == to ? "" : counted(to - stop, 'C')) : std::string(stop - to, '\b');
+        best = shorter(best, tabs + rest);
+    }
+    return best;
+}
+
+// To a column from a known one, or from an unknown one (0): CHA, CR and a
+// relative move, or a relative move alone.
+std::string TerminalSequences::horizontal(int from, int to) const {
+    std::string best = "\r" + relative_horizontal(1, to);
+    if (capabilities_.horizontal_position)
+        best = shorter(best, counted(to, 'G'));
+    if (from != 0)
+        best = shorter(best, relative_horizontal(from, to));
+    return best;
+}
+
+// Along the column: CUD or CUU, VPA, reverse indexes.
+std::string TerminalSequences::vertical(int from, int to) const {
+    if (from == to)
+        return "";
+    std::string best = to > from ? counted(to - from, 'B') : counted(from - to, 'A');
+    if (capabilities_.vertical_position)
+        best = shorter(best, counted(to, 'd'));
+    if (capabilities_.reverse_index && to < from && from - to <= 2) {
+        std::string up;
+        for (int k = to; k < from; ++k) up += "\x1bM";
+        best = shorter(best, up);
+    }
+    return best;
+}
+
+std::size_t TerminalSequences::horizontal_cost(int from, int to) const {
+    return move_costs_->horizontal[from * (screen_columns + 1) + to];
+}
+
+// The cheapest way, tried in a fixed order so that cost and bytes agree.
+TerminalSequences::Route TerminalSequences::route(Position from, Position to,
+                                                  std::size_t& cost) const {
+    if (from.row == to.row && from.column == to.column && from.row != 0) {
+        cost = 0;
+        return Route::stay;
+    }
+    Route best = Route::absolute;
+    cost = cursor_position_cost(to);
+    if (from.row == 0)
+        return best;
+    const std::size_t along =
+        (from.row == to.row ? 0 : move_costs_->vertical[from.row * (screen_rows + 1) + to.row]) +
+        horizontal_cost(from.column, to.column);
+    if (along < cost) {
+        best = Route::along;
+        cost = along;
+    }
+    if (to.row > from.row) {
+        const std::size_t feeds =
+            static_cast<std::size_t>(to.row - from.row) + move_costs_->from_column_one[to.column];
+        if (feeds < cost) {
+            best = Route::line_feeds;
+            cost = feeds;
+        }
+    }
+    return best;
+}
+
+std::string TerminalSequences::move(Position from, Position to) const {
+    std::size_t cost = 0;
+    switch (route(from, to, cost)) {
+        case Route::stay:
+            return "";
+        case Route::absolute:
+            return cursor_position(to);
+        case Route::along:
+            return vertical(from.row, to.row) + horizontal(from.column, to.column);
+        case Route::line_feeds:
+            return std::string(static_cast<std::size_t>(to.row - from.row), '\n') +
+                   relative_horizontal(1, to.column);
+    }
+    return cursor_position(to);
+}
+
+std::size_t TerminalSequences::move_cost(Position from, Position to) const {
+    std::size_t cost = 0;
+    route(from, to, cost);
+    return cost;
+}
+
+// All the colours of an attribute from the defaults. With fewer than 16
+// colours a bright foreground is bold.
+std::string TerminalSequences::sgr_parameters(int attribute) const {
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    std::string parameters;
+    if (foreground < 8) {
+        parameters = std::to_string(30 + ansi_colour[foreground]);
+    } else if (capabilities_.colours >= 16) {
+        parameters = std::to_string(90 + ansi_colour[foreground - 8]);
+    } else {
+        parameters = "1;" + std::to_string(30 + ansi_colour[foreground - 8]);
+    }
+    parameters += ";" + std::to_string(40 + ansi_colour[background]);
+    if (attribute & 0x80)
+        parameters += ";5";
+    return parameters;
+}
+
+// What differs between two attributes, each part changed alone.
+std::string TerminalSequences::sgr_differences(int from, int to) const {
+    std::string parameters;
+    const auto add = [&](const std::string& code) {
+        parameters += (parameters.empty() ? "" : ";") + code;
+    };
+    const int from_foreground = from & 0x0F;
+    const int to_foreground = to & 0x0F;
+    if (capabilities_.colours >= 16) {
+        if (from_foreground != to_foreground)
+            add(std::to_string((to_foreground < 8 ? 30 : 90) + ansi_colour[to_foreground & 7]));
+    } else {
+        if ((from_foreground >= 8) != (to_foreground >= 8))
+            add(to_foreground >= 8 ? "1" : "22");
+        if ((from_foreground & 7) != (to_foreground & 7))
+            add(std::to_string(30 + ansi_colour[to_foreground & 7]));
+    }
+    if ((from & 0x70) != (to & 0x70))
+        add(std::to_string(40 + ansi_colour[(to >> 4) & 7]));
+    if ((from & 0x80) != (to & 0x80))
+        add(to & 0x80 ? "5" : "25");
+    return parameters;
+}
+
+std::string TerminalSequences::colour_change(int from, int to) const {
+    if (capabilities_.colours <= 0 || from == to)
+        return "";
+    if (to == default_pen)
+        return "\x1b[0m";
+    const std::string reset_first = control("0;" + sgr_parameters(to), 'm');
+    if (from == unknown_pen)
+        return reset_first;
+    const std::string changed =
+        control(from == default_pen ? sgr_parameters(to) : sgr_differences(from, to), 'm');
+    return shorter(reset_first, changed);
+}
+
+// The length of colour_change, counted rather than written: the plan asks it
+// for every pair of pens at every cell.
+std::size_t TerminalSequences::colour_change_cost(int from, int to) const {
+    if (capabilities_.colours <= 0 || from == to)
+        return 0;
+    if (to == default_pen)
+        return 4;
+    const std::size_t reset_first = 5 + sgr_parameters_cost(to);
+    if (from == unknown_pen)
+        return reset_first;
+    const std::size_t changed =
+        3 + (from == default_pen ? sgr_parameters_cost(to) : sgr_differences_cost(from, to));
+    return std::min(reset_first, changed);
+}
+
+std::size_t TerminalSequences::sgr_parameters_cost(int attribute) const {
+    const bool bold = (attribute & 0x08) != 0 && capabilities_.colours < 16;
+    return (bold ? 4 : 2) + 3 + ((attribute & 0x80) ? 2 : 0);
+}
+
+std::size_t TerminalSequences::sgr_differences_cost(int from, int to) const {
+    std::size_t length = 0;
+    int parts = 0;
+    const auto add = [&](std::size_t part) {
+        length += part;
+        ++parts;
+    };
+    if (capabilities_.colours >= 16) {
+        if ((from & 0x0F) != (to & 0x0F))
+            add(2);
+    } else {
+        if ((from & 0x08) != (to & 0x08))
+            add(to & 0x08 ? 1 : 2);
+        if ((from & 0x07) != (to & 0x07))
+            add(2);
+    }
+    if ((from & 0x70) != (to & 0x70))
+        add(2);
+    if ((from & 0x80) != (to & 0x80))
+        add(to & 0x80 ? 1 : 2);
+    return length + static_cast<std::size_t>(parts > 1 ? parts - 1 : 0);
+}
+
+std::string TerminalSequences::erase_characters(int count) {
+    return counted(count, 'X');
+}
+
+std::size_t TerminalSequences::erase_characters_cost(int count) {
+    return 3 + (count == 1 ? 0 : std::to_string(count).size());
+}
+
+std::string TerminalSequences::repeat(int count) {
+    return counted(count, 'b');
+}
+
+std::size_t TerminalSequences::repeat_cost(int count) {
+    return erase_characters_cost(count);
+}
+
+}  // namespace console
