@@ -63,6 +63,8 @@ const terminal = new window.Terminal({
     fontSize: 16,
     theme: pc_theme,
     scrollback: 1000,
+    // The tty's output processing (onlcr) a terminal program's line feeds rely on.
+    convertEol: true,
     cursorStyle: 'underline',
 });
 terminal.open(terminal_box);
