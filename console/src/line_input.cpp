@@ -116,6 +116,7 @@ void edit_line() {
                 s.screen.text_cursor_shown = false;
                 return;
             case KeyKind::stop:
+            case KeyKind::suspend:
             case KeyKind::ignored:
                 break;
         }
