@@ -2,8 +2,10 @@
 // text, each written when it is about to be cleared and at the end, set apart
 // by a form feed; answers read as lines; no control sequence at all.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +38,32 @@ ChildResult run_with_input(const std::string& program, const std::string& input,
     ChildResult result = testing_support::run_child(run);
     close(ends[0]);
     return result;
+}
+
+// Runs `program` under exec_with with `options` and `input` on a pipe as its
+// standard input; its standard output is captured unless an option moves it.
+ChildResult run_under(const std::vector<std::string>& options, const std::string& program,
+                      const std::string& input) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+    ChildRun run;
+    run.arguments = {EXEC_WITH_PROGRAM};
+    run.arguments.insert(run.arguments.end(), options.begin(), options.end());
+    run.arguments.insert(run.arguments.end(), {"--", PROGRAM_BINARY_DIR "/" + program});
+    run.standard_input = ends[0];
+    run.timeout = std::chrono::seconds(20);
+    ChildResult result = testing_support::run_child(run);
+    close(ends[0]);
+    return result;
+}
+
+std::string file_contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 ChildRun command(std::vector<std::string> arguments) {
@@ -78,6 +106,55 @@ TEST(PlainText, EachDialogueWritesItsScreensAsText) {
         EXPECT_EQ(result.standard_output.find('\a'), std::string::npos) << "no tone";
         EXPECT_EQ(result.standard_error, "");
     }
+}
+
+// Output that cannot be written, or input that cannot be read, is no success:
+// the program ends with the reason on standard error and a status that says so.
+// A pipe nobody reads ends it as it ends `yes | head`: by SIGPIPE, silently.
+TEST(PlainText, AFailedWriteOrReadEndsWithTheReasonAndAFailingStatus) {
+    char folder[] = "/tmp/plain-text-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/screens.txt";
+    const std::string answers = "220\n12\n1\nY\n";
+    const std::string whole = fixture("ecore_design_220_12_1.txt");
+    ASSERT_GT(whole.size(), 1024u);
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+        const char* reason;      // on standard error after "ecore_design: "; none: empty
+        std::size_t file_bytes;  // what reached the size-limited file
+    } cases[] = {
+        {"full device",        {"--stdout=/dev/full"},                       1,   "No space left on device", 0},
+        {"file size limit",    {"--stdout=" + file, "--file-size-limit=1024"}, 1, "File too large",          1024},
+        {"file size limit 0",  {"--stdout=" + file, "--file-size-limit=0"},    1, "File too large",          0},
+        {"pipe nobody reads",  {"--stdout-closed-pipe"},                       128 + SIGPIPE, nullptr,       0},
+        {"input a directory",  {"--stdin=/"},                                  1,   "Is a directory",          0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(file.c_str());
+        const ChildResult result = run_under(c.options, "ecore_design", answers);
+        EXPECT_EQ(result.status, c.status);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(result.standard_error, "");
+        } else {
+            EXPECT_TRUE(result.standard_error.starts_with("ecore_design: "))
+                << result.standard_error;
+            EXPECT_NE(result.standard_error.find(c.reason), std::string::npos)
+                << result.standard_error;
+            EXPECT_EQ(std::count(result.standard_error.begin(), result.standard_error.end(), '\n'),
+                      1)
+                << result.standard_error;
+        }
+        if (c.options[0] == "--stdout=" + file) {
+            EXPECT_EQ(file_contents(file), whole.substr(0, c.file_bytes));
+        }
+    }
+    unlink(file.c_str());
+    rmdir(folder);
 }
 
 // The fixture holds "{place}" where the report shows its place number.
