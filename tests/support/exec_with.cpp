@@ -13,6 +13,8 @@
 //   --stdin=PATH            standard input opened from PATH (a directory too)
 //   --stdout=PATH           standard output a new file at PATH
 //   --stdout-closed-pipe    standard output a pipe whose reading end is closed
+//   --pid-file=PATH         its process id (the program's, after exec) written
+//                           to PATH
 // Exit status 127 when it cannot do what it is asked or cannot run the program.
 #include <fcntl.h>
 #include <signal.h>
@@ -100,6 +102,16 @@ void pipe_nobody_reads_as_standard_output() {
         close(ends[1]);
 }
 
+// Written whole under a temporary name and renamed, so a reader never sees
+// half a number.
+void write_pid_file(const std::string& path) {
+    const std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr || std::fprintf(file, "%d\n", static_cast<int>(getpid())) < 0 ||
+        std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
+        give_up("cannot write " + path);
+}
+
 // Applies one option; false when `argument` is none.
 bool apply_option(std::string_view argument) {
     const std::size_t equals = argument.find('=');
@@ -118,6 +130,8 @@ bool apply_option(std::string_view argument) {
         open_as(STDIN_FILENO, std::string(value), O_RDONLY);
     } else if (name == "--stdout") {
         open_as(STDOUT_FILENO, std::string(value), O_WRONLY | O_CREAT | O_TRUNC);
+    } else if (name == "--pid-file") {
+        write_pid_file(std::string(value));
     } else if (name == "--stdout-closed-pipe") {
         pipe_nobody_reads_as_standard_output();
     } else {
