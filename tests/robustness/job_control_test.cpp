@@ -157,20 +157,18 @@ const Scenario job_scenarios[] = {
                                                        {Do::see, "=? 22"}} +
                                          answer_taken + stop_key_then_status_0},
     // kill %1 sends SIGTERM and SIGCONT: the ending comes first, without taking
-    // the terminal from the shell.
-    {"CtrlZThenKill", started_with(R"("$1")") +
-                          std::vector<Step>{{Do::key, "C-z"},
-                                            {Do::shell, ""},
-                                            {Do::line, R"(kill %1; wait %1; echo "status-$?")"},
-                                            {Do::see, "status-143"}}},
+    // the terminal from the shell (bash tells of it as the job's exit status).
+    {"CtrlZThenKill", started_with(R"("$1")") + std::vector<Step>{{Do::key, "C-z"},
+                                                                  {Do::shell, ""},
+                                                                  {Do::line, "kill %1"},
+                                                                  {Do::jobs_show, "Exit 143"}}},
     {"StoppedForTheTerminalThenKill",
-     started_with(R"("$1")") +
-         std::vector<Step>{{Do::key, "C-z"},
-                           {Do::shell, ""},
-                           {Do::line, "bg"},
-                           {Do::jobs_show, "Stopped"},
-                           {Do::line, R"(kill %1; wait %1; echo "status-$?")"},
-                           {Do::see, "status-143"}}},
+     started_with(R"("$1")") + std::vector<Step>{{Do::key, "C-z"},
+                                                 {Do::shell, ""},
+                                                 {Do::line, "bg"},
+                                                 {Do::jobs_show, "Stopped"},
+                                                 {Do::line, "kill %1"},
+                                                 {Do::jobs_show, "Exit 143"}}},
     // No controlling terminal: Ctrl+C reaches the program as a key, and the
     // shell gets its terminal back.
     {"SetsidThenCtrlC", started_with(R"(setsid -w "$1")") + stop_key_then_status_0},
