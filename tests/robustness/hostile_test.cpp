@@ -65,6 +65,16 @@ void tone_then_text() {
     console::end_program();
 }
 
+// Every answer is re-asked with a tone, as the programs do with one they refuse.
+void reask_with_a_tone_forever() {
+    console::set_color(0, 15);
+    console::cls();
+    for (;;) {
+        console::input_number("N");
+        console::beep();
+    }
+}
+
 // True when the thread's status shows every signal the console handles blocked.
 bool blocks_the_console_signals(const std::filesystem::path& status_file) {
     std::ifstream status(status_file);
@@ -217,6 +227,16 @@ std::function<void(PtyChild&)> hold_output_then_send(
     };
 }
 
+// Enough answers typed ahead for the tones to fill their queue many times over,
+// then the signal, once the program is well into them.
+std::function<void(PtyChild&)> type_ahead_then_send(int signal_number) {
+    return [signal_number](PtyChild& child) {
+        ASSERT_TRUE(child.type(std::string(300, '\r')));
+        std::this_thread::sleep_for(300ms);
+        kill(child.program_pid(), signal_number);
+    };
+}
+
 // While the prompt waits the raw modes are complete: eight clean bits, no
 // parity, no flow control, Ctrl+C a signal.
 void expect_complete_raw_modes_then_answer(PtyChild& child) {
@@ -320,6 +340,12 @@ std::vector<Case> hostile_cases() {
          .status = 128 + SIGSEGV,
          .shown = "перед переполнением",
          .needs_unsanitized_build = true},
+        {.name = "SIGTERM with answers and tones queued",
+         .program = reask_with_a_tone_forever,
+         .waiting_sign = cursor_shown.c_str(),
+         .act = type_ahead_then_send(SIGTERM),
+         .status = 128 + SIGTERM,
+         .within = 1500ms},
         {.name = "the tone thread blocks every signal",
          .program = tone_then_report_thread_signals,
          .shown = "сигналы только у главного потока"},

@@ -251,4 +251,25 @@ INSTANTIATE_TEST_SUITE_P(Robustness, InheritedState, testing::ValuesIn(inherited
                              return std::string(info.param.name);
                          });
 
+// ---- A small stack ---------------------------------------------------------
+
+// A stack limit too small for the program is raised where the hard limit allows;
+// where it does not, the program says so and ends with status 1 before it
+// touches the terminal.
+TEST(SmallStack, RunsOrSaysWhy) {
+    SKIP_WITHOUT_TMUX();
+    {
+        TmuxSession pane({EXEC_WITH_PROGRAM, "--stack-limit=64", "--", ecore_design});
+        EXPECT_EQ(pane.wait_for_exit(), 1) << pane.capture_text();
+        EXPECT_TRUE(pane.wait_for_text("ecore_design: ")) << pane.capture_text();
+        EXPECT_TRUE(pane.wait_for_text("ulimit -s")) << pane.capture_text();
+    }
+    {
+        TmuxSession pane({EXEC_WITH_PROGRAM, "--stack-limit=64:unlimited", "--", ecore_design});
+        EXPECT_TRUE(pane.wait_for_text(first_prompt)) << pane.capture_text();
+        pane.send_key("C-c");
+        EXPECT_EQ(pane.wait_for_exit(), 0) << pane.capture_text();
+    }
+}
+
 }  // namespace

@@ -9,7 +9,8 @@
 //                           separated; ALL for every one)
 //   --ignore=NAMES          set these signals to be ignored
 //   --file-size-limit=N     RLIMIT_FSIZE of N bytes, soft and hard
-//   --stack-limit=N         RLIMIT_STACK of N KiB, soft and hard
+//   --stack-limit=N[:H]     RLIMIT_STACK of N KiB, soft and hard (or a hard
+//                           limit of H KiB, or H "unlimited")
 //   --stdin=PATH            standard input opened from PATH (a directory too)
 //   --stdout=PATH           standard output a new file at PATH
 //   --stdout-closed-pipe    standard output a pipe whose reading end is closed
@@ -75,14 +76,17 @@ void ignore_signals(std::string_view names) {
     });
 }
 
-void limit(int resource, rlim_t value) {
-    const rlimit both{value, value};
-    if (setrlimit(resource, &both) != 0)
+void limit(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit limits{soft, hard};
+    if (setrlimit(resource, &limits) != 0)
         give_up(std::string("cannot set the limit: ") + strerror(errno));
 }
 
-rlim_t number(std::string_view text) {
-    return std::strtoull(std::string(text).c_str(), nullptr, 10);
+// A number of units, or "unlimited".
+rlim_t number(std::string_view text, rlim_t unit = 1) {
+    if (text == "unlimited")
+        return RLIM_INFINITY;
+    return std::strtoull(std::string(text).c_str(), nullptr, 10) * unit;
 }
 
 void open_as(int fd, const std::string& path, int flags) {
@@ -123,9 +127,12 @@ bool apply_option(std::string_view argument) {
     } else if (name == "--ignore") {
         ignore_signals(value);
     } else if (name == "--file-size-limit") {
-        limit(RLIMIT_FSIZE, number(value));
+        limit(RLIMIT_FSIZE, number(value), number(value));
     } else if (name == "--stack-limit") {
-        limit(RLIMIT_STACK, number(value) * 1024);
+        const std::size_t colon = value.find(':');
+        const rlim_t soft = number(value.substr(0, colon), 1024);
+        limit(RLIMIT_STACK, soft,
+              colon == std::string_view::npos ? soft : number(value.substr(colon + 1), 1024));
     } else if (name == "--stdin") {
         open_as(STDIN_FILENO, std::string(value), O_RDONLY);
     } else if (name == "--stdout") {
