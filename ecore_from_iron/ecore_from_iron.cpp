@@ -2,22 +2,9 @@
 
 #include <string>
 
-using console::beep;
-using console::check_arithmetic;
-using console::cls;
-using console::end_program;
-using console::format_using;
-using console::input_number;
-using console::input_text;
-using console::locate;
-using console::power;
-using console::print_newline;
-using console::print_number;
-using console::print_text;
-using console::set_color;
-using console::Single;
-using console::square_root;
-using console::whole_part;
+#include "console.h"
+
+using namespace console;
 
 namespace {
 
@@ -27,10 +14,9 @@ constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прерва�
 // Closes the statement that adds one turn. A Single counter past 2^24 no longer
 // grows when 1 is added, so the layer loop would never end: stop with an
 // overflow instead.
-void check_counting(Single before, Single after,
-                    console::SourceLocation where = console::SourceLocation::current()) {
-    if (console::Extended(before) == console::Extended(after)) {
-        console::stop_with_error(console::ErrorCode::overflow, console::place_number(where));
+void check_counting(Single before, Single after, SourceLocation where = SourceLocation::current()) {
+    if (Extended(before) == Extended(after)) {
+        stop_with_error(ErrorCode::overflow, place_number(where));
     }
 }
 

@@ -7,10 +7,9 @@
 
 #include "console.h"
 
-namespace {
+using namespace console;
 
-using console::Extended;
-using console::Single;
+namespace {
 
 // Efficiency by secondary power. A row fires when the power lies above the lower
 // bound (the first row has none, so zero and negative powers land there) and at or
@@ -60,8 +59,6 @@ constexpr const char* footer_caption = "Enter - ввод, Ctrl+C - прерва�
 }  // namespace
 
 void toroid_design() {
-    using namespace console;
-
     Single primary_voltage;
     Single secondary_voltage;
     Single secondary_current;

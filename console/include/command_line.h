@@ -5,7 +5,7 @@
 //
 //     int main(int argc, char** argv) {
 //         console::handle_command_line(argc, argv, ecore_design_about);
-//         console::run_on_real_terminal(ecore_design);
+//         console::run_program(console::open_posix_terminal(), ecore_design);
 //     }
 #pragma once
 

@@ -1,12 +1,11 @@
-// The numeric model's out-of-line parts: the judging of non-finite results, the
-// pending fault, and the operations that are more than one rounding.
+// The numeric model's out-of-line parts: the judging of non-finite results and the operations that
+// are more than one rounding.
 //
 // Faults are decided by looking at operands and results: an operand that is
 // already a NaN or an infinity only arises after a recorded fault, so operations
 // on it record nothing new (the first fault wins anyway).
-#include "arithmetic.h"
-
-#include "state.h"
+#include "console.h"
+#include "fault_register.h"
 
 namespace console {
 
@@ -105,20 +104,6 @@ void record_store_overflow() {
 }
 
 }  // namespace detail
-
-void record_fault(ErrorCode code) {
-    ConsoleState& s = state();
-    if (s.pending_error == ErrorCode::none)
-        s.pending_error = code;
-}
-
-ErrorCode pending_fault() {
-    return state().pending_error;
-}
-
-void clear_pending_fault() {
-    state().pending_error = ErrorCode::none;
-}
 
 Extended square_root(Extended x) {
     if (is_negative_nonzero(x.value())) {

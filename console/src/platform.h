@@ -1,8 +1,14 @@
-// The seam between the console and the machine: terminal output, key input, a
-// monotonic clock, the tone device, the process's stop and end. A platform
-// reports what happened and does what it is asked; it never acts on the console.
-// The real terminal is one implementation (posix_terminal.cpp); tests use an
-// in-memory one with scripted keys and a fake clock.
+// The seam between the console and the machine: a device with bytes out, bytes
+// in, events reported, a clock and a tone, the tty's line modes, and the
+// process's stop and end. A platform reports what happened and does what it is
+// asked: it never runs the program, never changes a mode on its own and never
+// calls the console. The console's side holds the entry (program_entry.h): a
+// front end opens its platform and hands it and the program to run_program.
+//
+// Every wait here (read_input, wait_until, sleep_until) is the platform's, so a
+// front end whose waits must yield (a web page) yields in them. The real terminal
+// is one implementation (posix_terminal.cpp); tests use an in-memory one with
+// scripted keys and a fake clock.
 #pragma once
 
 #include <optional>
@@ -61,13 +67,23 @@ class Platform {
 
     // What happened since the last call, taken on the program's thread.
     virtual TerminalEvents take_events() = 0;
+    // Whether the stop key (Ctrl+C as a signal) was pressed since the last call.
+    // The console asks at every print and key wait; a signal handler only sets
+    // the flag this takes.
+    virtual bool take_stop_request() = 0;
 
-    // Stops the process as Ctrl+Z would, with the terminal's line modes as they
-    // were found, and returns once it is continued and the modes are taken again.
+    // The tty's line modes (TerminalMode::raw_keys): keys one at a time and
+    // unechoed when `raw`, as found at the start otherwise. False when the device
+    // refused; the platform then tells why once the process ends. A device with
+    // no line modes (input that is no terminal) does nothing and says true.
+    virtual bool set_raw_keys(bool raw) = 0;
+
+    // Stops the process as Ctrl+Z would and returns once it is continued; the
+    // console has put the terminal's modes back before.
     virtual void suspend() = 0;
 
-    // Puts back the terminal's line modes and ends the process. Output the
-    // console wanted on the terminal has already been written.
+    // Ends the process. The console has sent its last output and put the modes
+    // back; a platform says here what went wrong with its device, if anything.
     [[noreturn]] virtual void exit_process(int status) = 0;
 };
 

@@ -226,10 +226,6 @@ void Renderer::set_terminal_size(TerminalSize size) {
     }
 }
 
-std::string Renderer::restore_bytes() const {
-    return modes_.restore_bytes();
-}
-
 bool Renderer::terminal_too_small() const {
     const bool known = terminal_columns_ > 0 && terminal_rows_ > 0;
     return known && (terminal_columns_ < screen_columns || terminal_rows_ < screen_rows);

@@ -36,8 +36,6 @@ class Renderer {
     // The screen is about to be cleared: where there is no terminal, its text is
     // written now, or it would be lost.
     void before_clear(const Screen& screen, std::string& out);
-    // What finish would send to put the modes back.
-    std::string restore_bytes() const;
     // What finish would send at the end of the process with `modes` set: the
     // modes put back and the screen's text left for the shell; for an ending
     // that cannot run it.

@@ -17,11 +17,13 @@ struct TerminalEvents {
     int ending_signal = 0;             // a signal that ends the process (status 128 + n); 0: none
     bool suspend_requested = false;    // Ctrl+Z: leave the terminal as found, then suspend()
     bool contents_lost = false;        // continued after a stop: contents and modes may be gone
+    bool continued = false;            // continued after a stop: the line modes may be others
     std::optional<TerminalSize> size;  // the size, when it is new or may have changed
     bool failed = false;               // the terminal can no longer be used: end with status 1
 
     bool any() const {
-        return ending_signal != 0 || suspend_requested || contents_lost || size || failed;
+        return ending_signal != 0 || suspend_requested || contents_lost || continued || size ||
+               failed;
     }
 };
 

@@ -12,6 +12,8 @@ std::size_t index_of(TerminalMode mode) {
 
 ModeSequences sequences_of(TerminalMode mode) {
     switch (mode) {
+        case TerminalMode::raw_keys:
+            return {"", ""};
         case TerminalMode::alternate_screen:
             return {"\x1b[?1049h", "\x1b[?1049l"};
         case TerminalMode::autowrap_off:

@@ -1,6 +1,7 @@
 // The terminal modes the console changes, each named once with the sequences
 // that set and reset it. Setting a mode records its undo; restoring runs the
-// recorded undos, and a second run sends nothing.
+// recorded undos, and a second run sends nothing. The tty's line modes are one of
+// them, set on the device (Platform::set_raw_keys) rather than by bytes.
 #pragma once
 
 #include <bitset>
@@ -13,16 +14,17 @@ namespace console {
 // Declared outermost first: restoring resets them in the reverse order, so an
 // outer mode (one that changes what the others apply to) is reset last.
 enum class TerminalMode {
+    raw_keys,          // keys one at a time and unechoed: the tty's line modes, no bytes
     alternate_screen,  // a page of the program's own, the shell's text kept aside
     autowrap_off,      // the model, not the terminal, decides where lines end
     cursor_hidden,     // shown only while the editor waits for keys
     colours,           // any colours other than the terminal's defaults
 };
 
-inline constexpr std::size_t terminal_mode_count = 4;
+inline constexpr std::size_t terminal_mode_count = 5;
 
 struct ModeSequences {
-    std::string_view set;    // empty where the setter writes its own bytes (colours)
+    std::string_view set;    // empty where the setter writes its own bytes (colours) or none
     std::string_view reset;  // brings the terminal back to how it is found
 };
 

@@ -6,9 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "console.h"
 #include "float80.h"
-#include "state.h"
 
 namespace console {
 
@@ -39,10 +37,10 @@ std::uint64_t multiply_divide(std::uint64_t a, std::uint64_t b, std::uint64_t ad
     return f80::detail::div_128by64(product.hi, product.lo, divisor, remainder);
 }
 
-// The time of the 8th tick after `now`, ticks counted from platform time 0; the
-// first one is whatever is left of the tick under way. The platform's clock is
-// monotonic from its epoch, so `now` is never negative.
-Time eighth_tick_after(Time now) {
+}  // namespace
+
+// The platform's clock is monotonic from its epoch, so `now` is never negative.
+Time end_of_pause_after(Time now) {
     constexpr std::uint64_t tick_length_numerator = timer_periods_per_tick * nanoseconds_per_second;
     const auto elapsed = static_cast<std::uint64_t>(std::max<Time::rep>(now.count(), 0));
     const std::uint64_t current_tick = multiply_divide(elapsed, timer_hz, 0, tick_length_numerator);
@@ -52,6 +50,8 @@ Time eighth_tick_after(Time now) {
         multiply_divide(target_tick, tick_length_numerator, timer_hz - 1, timer_hz);
     return Time{static_cast<Time::rep>(target)};
 }
+
+namespace {
 
 // Starts `body` on a thread with a small stack and every signal blocked, so that
 // signals reach only the program's thread, whose handlers expect them there.
@@ -81,24 +81,18 @@ TonePlayer::~TonePlayer() {
     }
 }
 
-void TonePlayer::beep(Platform& platform) {
-    if (player_running_ && player_platform_ != &platform)
-        stop_player();
-    if (!player_running_ && !start_player(platform)) {
-        sound_without_player(platform);
+void TonePlayer::beep() {
+    if (!player_running_ && !start_player()) {
+        sound_without_player();
         return;
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.size() < std::size_t{tone_queue_limit}; });
     // Back to back with the tone before it, or now when the player is idle.
-    const Time start = std::max(platform.now(), last_end_);
+    const Time start = std::max(platform_.now(), last_end_);
     waiting_.push_back(start);
     last_end_ = start + tone_length;
     changed_.notify_all();
-}
-
-void TonePlayer::wait_until_idle(Platform& platform) {
-    platform.sleep_until(wait_until_all_started());
 }
 
 Time TonePlayer::wait_until_all_started() {
@@ -112,48 +106,39 @@ void TonePlayer::wait_for_starts_before(Time t) {
     changed_.wait(lock, [this, t] { return waiting_.empty() || waiting_.front() >= t; });
 }
 
-void TonePlayer::pause_until(Platform& platform, Time t) {
-    wait_for_starts_before(t);
-    platform.sleep_until(t);
-}
-
-void TonePlayer::shut_down(Platform& platform) {
+void TonePlayer::shut_down() {
     const bool was_running = player_running_;
     stop_player();
     if (was_running)
-        platform.silence_tone();
+        platform_.silence_tone();
 }
 
-bool TonePlayer::start_player(Platform& platform) {
+bool TonePlayer::start_player() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
-    player_platform_ = &platform;
     player_running_ = start_quiet_thread(player_, run_player, this);
-    if (!player_running_)
-        player_platform_ = nullptr;
     return player_running_;
 }
 
 void* TonePlayer::run_player(void* player) {
-    auto* self = static_cast<TonePlayer*>(player);
-    self->play(*self->player_platform_);
+    static_cast<TonePlayer*>(player)->play();
     return nullptr;
 }
 
 // The tone starts now, not after the ones before it; an end still waits for it
 // to finish sounding. The next beep tries the thread again.
-void TonePlayer::sound_without_player(Platform& platform) {
-    const Time start = platform.now();
-    platform.sound_tone();
+void TonePlayer::sound_without_player() {
+    const Time start = platform_.now();
+    platform_.sound_tone();
     std::lock_guard lock(mutex_);
     last_end_ = std::max(last_end_, start + tone_length);
 }
 
 // Sounds the head of the queue at its start time, then takes it off, so a beep
 // waiting for room goes on once a tone has started.
-void TonePlayer::play(Platform& platform) {
+void TonePlayer::play() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
@@ -161,9 +146,9 @@ void TonePlayer::play(Platform& platform) {
             return;
         const Time start = waiting_.front();
         lock.unlock();
-        if (!sleep_until_start(platform, start))
+        if (!sleep_until_start(start))
             return;
-        platform.sound_tone();
+        platform_.sound_tone();
         lock.lock();
         waiting_.pop_front();
         changed_.notify_all();
@@ -171,17 +156,17 @@ void TonePlayer::play(Platform& platform) {
 }
 
 // Sleeps until `start`; false when the player is told to stop meanwhile.
-bool TonePlayer::sleep_until_start(Platform& platform, Time start) {
+bool TonePlayer::sleep_until_start(Time start) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return false;
         }
-        const Time now = platform.now();
+        const Time now = platform_.now();
         if (now >= start)
             return true;
-        platform.sleep_until(std::min(start, now + sleep_slice));
+        platform_.sleep_until(std::min(start, now + sleep_slice));
     }
 }
 
@@ -200,27 +185,8 @@ void TonePlayer::stop_player() {
     waiting_.clear();
     last_end_ = Time{};
     stopping_ = false;
-    player_platform_ = nullptr;
     // Anyone waiting for room or for the queue to drain may go on.
     changed_.notify_all();
-}
-
-void beep() {
-    ConsoleState& s = state();
-    s.tones.beep(*s.platform);
-}
-
-void beep_times(std::int16_t count, SourceLocation where) {
-    if (count < 0)
-        stop_with_error(ErrorCode::invalid_operation, place_number(where));
-    ConsoleState& s = state();
-    for (int i = 0; i < count; ++i) {
-        beep();
-        flush_output();
-        const Time pause_end = eighth_tick_after(s.platform->now());
-        s.tones.wait_for_starts_before(pause_end);
-        pause_until(pause_end);
-    }
 }
 
 }  // namespace console

@@ -17,39 +17,45 @@ namespace console {
 inline constexpr Duration tone_length = std::chrono::milliseconds(247);
 inline constexpr int tone_queue_limit = 32;
 
+// The end of the pause of beep_times begun at `now`: the 8th tick of the 18.2 Hz
+// clock, ticks counted from platform time 0, the first being what is left of the
+// tick under way.
+Time end_of_pause_after(Time now);
+
 class TonePlayer {
   public:
+    explicit TonePlayer(Platform& platform) : platform_(platform) {}
     ~TonePlayer();
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
     // Queues one tone; waits while 32 are waiting.
-    void beep(Platform& platform);
-    // Returns when every queued tone has sounded its full length.
-    void wait_until_idle(Platform& platform);
+    void beep();
     // Returns once every queued tone has started, with the time the last ends.
     Time wait_until_all_started();
-    // Returns once every tone due to start before `t` has started.
+    // Returns once every tone due to start before `t` has started. On a clock
+    // that only moves when someone sleeps, a pause that waits for this first
+    // keeps every tone's start on its schedule.
     void wait_for_starts_before(Time t);
-    // Returns at `t`, once every tone due to start before `t` has started. On a
-    // clock that only moves when someone sleeps, this keeps every tone's start on
-    // its schedule.
-    void pause_until(Platform& platform, Time t);
-    // Stops the player thread (after wait_until_idle, or to cut tones short).
-    void shut_down(Platform& platform);
+    // Stops the player thread, cutting short the tones not yet started.
+    void shut_down();
 
   private:
-    bool start_player(Platform& platform);
+    bool start_player();
     static void* run_player(void* player);
-    void sound_without_player(Platform& platform);
-    void play(Platform& platform);
-    bool sleep_until_start(Platform& platform, Time start);
+    void sound_without_player();
+    void play();
+    bool sleep_until_start(Time start);
     void stop_player();
+
+    Platform& platform_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Time> waiting_;  // start times of tones not yet sounded
     pthread_t player_{};
     bool player_running_ = false;
-    Platform* player_platform_ = nullptr;  // the platform the running player sounds on
-    Time last_end_{};                      // when the last tone queued stops sounding
+    Time last_end_{};  // when the last tone queued stops sounding
     bool stopping_ = false;
 };
 

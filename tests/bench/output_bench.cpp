@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console_object.h"
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
 #include "memory_terminal.h"
 #include "render.h"
 #include "screen_model.h"
-#include "state.h"
 #include "toroid_design.h"
 #include "utf8.h"
 
@@ -59,7 +59,7 @@ class RecordingTerminal : public MemoryTerminal {
     using MemoryTerminal::MemoryTerminal;
     bool write_output(std::string_view bytes) override {
         const bool sent = MemoryTerminal::write_output(bytes);
-        screens.push_back(console::state().screen);
+        screens.push_back(watched->screen());
         return sent;
     }
     void keep_restore_bytes(std::string_view bytes) override {
@@ -68,13 +68,10 @@ class RecordingTerminal : public MemoryTerminal {
             last_restore.assign(bytes);
     }
 
+    const console::Console* watched = nullptr;
     std::vector<Screen> screens;
     std::string last_restore;
 };
-
-void type_one_by_one(MemoryTerminal& terminal, const std::string& keys) {
-    for (char key : keys) terminal.type(std::string(1, key));
-}
 
 // ---- What the terminal shows, as far as a person can see it ----
 
@@ -447,8 +444,10 @@ Figures measure(const Dialogue& dialogue, int passes) {
     Figures figures;
     RecordingTerminal terminal(80, 25);
     terminal.describe(xterm());
-    type_one_by_one(terminal, dialogue.keys);
-    testing_support::run_program(terminal, dialogue.program);
+    terminal.type_one_by_one(dialogue.keys);
+    console::Console console(terminal);
+    terminal.watched = &console;
+    testing_support::run_program(console, dialogue.program);
     figures.bytes = terminal.output().size();
     figures.bound = lower_bound(terminal, BoundRules{.erases = true, .gap_rewrites = true});
     figures.literal_bound = lower_bound(terminal, BoundRules{});
@@ -460,8 +459,9 @@ Figures measure(const Dialogue& dialogue, int passes) {
     for (int pass = 0; pass < passes; ++pass) {
         MemoryTerminal timed(80, 25);
         timed.describe(xterm());
-        type_one_by_one(timed, dialogue.keys);
-        testing_support::run_program(timed, dialogue.program);
+        timed.type_one_by_one(dialogue.keys);
+        console::Console console(timed);
+        testing_support::run_program(console, dialogue.program);
     }
     const std::chrono::duration<double, std::micro> elapsed =
         std::chrono::steady_clock::now() - start;

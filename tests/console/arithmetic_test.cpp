@@ -1,8 +1,6 @@
 // The numeric model: operation faults, the rounding store into Single, exact
 // comparisons, square_root, power and whole_part; the tables are written in x87
 // long double values, so they run where the x87 is.
-#include "arithmetic.h"
-
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -17,6 +15,7 @@
 
 #include "console.h"
 #include "extended_values.h"
+#include "fault_register.h"
 
 namespace {
 

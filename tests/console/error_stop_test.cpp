@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "arithmetic.h"
 #include "console.h"
+#include "console_object.h"
+#include "fault_register.h"
 #include "memory_terminal.h"
-#include "state.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ using testing_support::screen_cell;
 using testing_support::screen_row;
 
 // The report fills exactly its own cells, trailing blank included, in attribute 7.
-void expect_report_at(int row, const std::string& report) {
-    EXPECT_EQ(screen_row(row), report.substr(0, report.size() - 1));
+void expect_report_at(const console::Console& console, int row, const std::string& report) {
+    EXPECT_EQ(screen_row(console, row), report.substr(0, report.size() - 1));
     const int length = static_cast<int>(report.size());
     for (int column = 1; column <= length; ++column) {
-        EXPECT_EQ(screen_cell(row, column).attribute, 7) << "column " << column;
+        EXPECT_EQ(screen_cell(console, row, column).attribute, 7) << "column " << column;
     }
-    EXPECT_EQ(screen_cell(row, length).character, U' ');
-    EXPECT_EQ(console::state().screen.cursor_row, row);
-    EXPECT_EQ(console::state().screen.cursor_column, length + 1);
+    EXPECT_EQ(screen_cell(console, row, length).character, U' ');
+    EXPECT_EQ(console.screen().cursor_row, row);
+    EXPECT_EQ(console.screen().cursor_column, length + 1);
 }
 
 // The report always starts in column 1 of a fresh row, scrolling from row 24
@@ -48,7 +48,8 @@ TEST(ErrorStop, ReportOnAFreshRowInLightGreyOnBlack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
         MemoryTerminal terminal;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::set_color(0, 15);
             console::cls();
             console::locate(c.row, 1);
@@ -57,13 +58,13 @@ TEST(ErrorStop, ReportOnAFreshRowInLightGreyOnBlack) {
             console::stop_with_error(ErrorCode::invalid_operation, 123);
         });
         EXPECT_EQ(status, 1);
-        expect_report_at(c.report_row, "Error 5  at pgm-ctr: 123 ");
+        expect_report_at(console, c.report_row, "Error 5  at pgm-ctr: 123 ");
         // The cursor's row keeps its text: row 24 moved up by the scroll, row 25
         // stayed. A scrolled-in row is blank in the report's attribute.
         const bool scrolled = c.row >= 24;
         const int kept_row = c.row == 24 ? 23 : c.row;
-        EXPECT_EQ(screen_row(kept_row), "before");
-        EXPECT_EQ(screen_cell(c.report_row, 30).attribute, scrolled ? 7 : 0x70);
+        EXPECT_EQ(screen_row(console, kept_row), "before");
+        EXPECT_EQ(screen_cell(console, c.report_row, 30).attribute, scrolled ? 7 : 0x70);
     }
 }
 
@@ -83,33 +84,36 @@ TEST(ErrorStop, PendingArithmeticFaultIsReportedInsteadOfTheConsoleCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
         MemoryTerminal terminal;
-        run_program(terminal, [&] {
+        console::Console console(terminal);
+        run_program(console, [&] {
             console::cls();
             if (c.pending != ErrorCode::none)
                 console::record_fault(c.pending);
             console::stop_with_error(c.code, 77);
         });
-        expect_report_at(2, c.report);
+        expect_report_at(console, 2, c.report);
     }
 }
 
 TEST(ErrorStop, ConsoleRangeErrorDuringAPendingFaultReportsTheFault) {
     MemoryTerminal terminal;
     unsigned place = 0;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         console::record_fault(ErrorCode::division_by_zero);
         const auto here = console::SourceLocation::current();
         place = here.line();
         console::locate(26, 1, here);
     });
-    expect_report_at(2, "Error 11  at pgm-ctr: " + std::to_string(place) + " ");
+    expect_report_at(console, 2, "Error 11  at pgm-ctr: " + std::to_string(place) + " ");
 }
 
 TEST(CheckArithmetic, GoesOnWithoutAFaultAndStopsWithTheFirstOne) {
     MemoryTerminal clean;
     bool went_on = false;
-    EXPECT_EQ(run_program(clean,
+    console::Console clean_console(clean);
+    EXPECT_EQ(run_program(clean_console,
                           [&] {
                               console::Single x;
                               x = console::Extended(1) / console::Extended(4);
@@ -122,7 +126,8 @@ TEST(CheckArithmetic, GoesOnWithoutAFaultAndStopsWithTheFirstOne) {
     MemoryTerminal faulty;
     unsigned place = 0;
     went_on = false;
-    const int status = run_program(faulty, [&] {
+    console::Console faulty_console(faulty);
+    const int status = run_program(faulty_console, [&] {
         console::cls();
         console::Single x;
         x = console::Extended(1) / console::Extended(0);
@@ -133,20 +138,21 @@ TEST(CheckArithmetic, GoesOnWithoutAFaultAndStopsWithTheFirstOne) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(went_on);
-    expect_report_at(2, "Error 11  at pgm-ctr: " + std::to_string(place) + " ");
+    expect_report_at(faulty_console, 2, "Error 11  at pgm-ctr: " + std::to_string(place) + " ");
 }
 
 // A stop request does not hide the report: it is written whole, and the status
 // still tells a failure.
 TEST(ErrorStop, ReportIsWrittenEvenWithAStopRequestPending) {
     MemoryTerminal terminal;
-    const int status = run_program(terminal, [] {
+    console::Console console(terminal);
+    const int status = run_program(console, [&] {
         console::cls();
-        console::request_stop();
+        console.request_stop();
         console::stop_with_error(ErrorCode::invalid_operation, 9);
     });
     EXPECT_EQ(status, 1);
-    expect_report_at(2, "Error 5  at pgm-ctr: 9 ");
+    expect_report_at(console, 2, "Error 5  at pgm-ctr: 9 ");
 }
 
 // Every end lets queued tones sound out, and the final screen reaches the
@@ -155,7 +161,8 @@ TEST(ProcessEnd, QueuedTonesFinishAndTheScreenIsSent) {
     for (bool failure : {false, true}) {
         SCOPED_TRACE(failure ? "error stop" : "end_program");
         MemoryTerminal terminal;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::cls();
             console::beep();
             console::beep();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console.h"
+#include "console_object.h"
 #include "extended_values.h"
 #include "memory_terminal.h"
-#include "state.h"
 
 namespace {
 
@@ -33,10 +33,11 @@ class WatchedTerminal : public MemoryTerminal {
   public:
     console::InputStatus read_input(std::string& out,
                                     std::optional<console::Duration> timeout) override {
-        const console::ConsoleState& s = console::state();
-        waits.push_back({s.screen.text_cursor_shown, s.screen.cursor_row, s.screen.cursor_column});
+        const console::Screen& screen = watched->screen();
+        waits.push_back({screen.text_cursor_shown, screen.cursor_row, screen.cursor_column});
         return MemoryTerminal::read_input(out, timeout);
     }
+    const console::Console* watched = nullptr;
     std::vector<Wait> waits;
 };
 
@@ -50,11 +51,12 @@ NumberRead number_after(const std::vector<std::string>& keys) {
     MemoryTerminal terminal;
     for (const std::string& key : keys) terminal.type(key, 100ms);
     NumberRead read;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         read.value = as_double(console::input_number("N"));
     });
-    read.row = screen_row(1);
+    read.row = screen_row(console, 1);
     return read;
 }
 
@@ -62,7 +64,8 @@ std::string text_after(const std::string& line) {
     MemoryTerminal terminal;
     terminal.type(line);
     std::string result = "<not read>";
-    run_program(terminal, [&] {
+    console::Console console_2(terminal);
+    run_program(console_2, [&] {
         console::cls();
         result = console::input_text("T");
     });
@@ -141,18 +144,20 @@ TEST(LineInput, PromptTypedLineAndLineEndOnTheScreen) {
     WatchedTerminal terminal;
     terminal.type("22").type("0\r", 10ms);
     console::Extended value = 0;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    terminal.watched = &console;
+    run_program(console, [&] {
         console::set_color(0, 15);
         console::cls();
         value = console::input_number("Напряжение");
         console::print_text("next");
     });
     EXPECT_EQ(as_double(value), 220);
-    EXPECT_EQ(screen_row(1), "Напряжение? 220");
-    EXPECT_EQ(screen_row(2), "next");
-    EXPECT_EQ(console::state().line_buffer, "220");
-    EXPECT_EQ(console::state().screen.cells[0][14].attribute, 0x70);
-    EXPECT_FALSE(console::state().screen.text_cursor_shown);
+    EXPECT_EQ(screen_row(console, 1), "Напряжение? 220");
+    EXPECT_EQ(screen_row(console, 2), "next");
+    EXPECT_EQ(console.line(), "220");
+    EXPECT_EQ(console.screen().cells[0][14].attribute, 0x70);
+    EXPECT_FALSE(console.screen().text_cursor_shown);
     // The cursor is shown at each wait for a key, where the next character goes.
     ASSERT_GE(terminal.waits.size(), 2u);
     EXPECT_EQ(terminal.waits[0], (Wait{true, 1, 13}));
@@ -165,7 +170,8 @@ TEST(LineInput, KeysTypedAheadServeTheNextPrompts) {
     terminal.type("1\r2\ryes\r");
     long double first = 0, second = 0;
     std::string answer;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         first = as_double(console::input_number("a"));
         second = as_double(console::input_number("b"));
@@ -174,7 +180,7 @@ TEST(LineInput, KeysTypedAheadServeTheNextPrompts) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
     EXPECT_EQ(answer, "yes");
-    EXPECT_EQ(screen_row(3), "c? yes");
+    EXPECT_EQ(screen_row(console, 3), "c? yes");
 }
 
 // The prompt simply wraps (no fit rule): 69 characters put "? " in columns 70-71
@@ -184,23 +190,25 @@ TEST(LineInput, LongPromptWrapsAndTypedCharactersFollow) {
     for (int i = 0; i < 69; ++i) prompt += "Ш";
     MemoryTerminal terminal;
     terminal.type("0123456789\r");
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         console::input_text(prompt);
     });
-    EXPECT_EQ(screen_row(1), prompt + "? 012345678");
-    EXPECT_EQ(screen_row(2), "9");
-    EXPECT_EQ(console::state().screen.cursor_row, 3);
+    EXPECT_EQ(screen_row(console, 1), prompt + "? 012345678");
+    EXPECT_EQ(screen_row(console, 2), "9");
+    EXPECT_EQ(console.screen().cursor_row, 3);
 
     MemoryTerminal late;
     late.type("y\r");
-    run_program(late, [&] {
+    console::Console late_console(late);
+    run_program(late_console, [&] {
         console::cls();
         console::locate(1, 75);
         console::input_text("ABCDEFGHIJ");
     });
-    EXPECT_EQ(screen_row(1), std::string(74, ' ') + "ABCDEF");
-    EXPECT_EQ(screen_row(2), "GHIJ? y");
+    EXPECT_EQ(screen_row(late_console, 1), std::string(74, ' ') + "ABCDEF");
+    EXPECT_EQ(screen_row(late_console, 2), "GHIJ? y");
 }
 
 TEST(LineEditor, HoldsAt255CharactersAndTakesKeysAgainAfterBackspace) {
@@ -208,14 +216,15 @@ TEST(LineEditor, HoldsAt255CharactersAndTakesKeysAgainAfterBackspace) {
     terminal.type(std::string(300, 'a'));
     terminal.type(backspace + "bc\r");
     std::string text;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         text = console::input_text("");
     });
     EXPECT_EQ(text, std::string(254, 'a') + "b");
     // "? " and 255 characters fill rows 1-3 and 17 columns of row 4.
-    EXPECT_EQ(screen_row(4), std::string(16, 'a') + "b");
-    EXPECT_EQ(console::state().screen.cursor_row, 5);
+    EXPECT_EQ(screen_row(console, 4), std::string(16, 'a') + "b");
+    EXPECT_EQ(console.screen().cursor_row, 5);
 }
 
 // Backspace follows the text back across a wrap, one cell at a time.
@@ -223,7 +232,9 @@ TEST(LineEditor, BackspaceAcrossAWrap) {
     WatchedTerminal terminal;
     terminal.type("ab").type(backspace, 1ms).type(backspace, 1ms).type("c", 1ms).type("\r", 1ms);
     std::string text;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    terminal.watched = &console;
+    run_program(console, [&] {
         console::cls();
         text = console::input_text(std::string(77, '.'));
     });
@@ -236,23 +247,25 @@ TEST(LineEditor, BackspaceAcrossAWrap) {
         {true, 2, 1},   // "c" in column 80
     };
     EXPECT_EQ(terminal.waits, expected);
-    EXPECT_EQ(screen_row(1), std::string(77, '.') + "? c");
-    EXPECT_EQ(screen_row(2), "");
+    EXPECT_EQ(screen_row(console, 1), std::string(77, '.') + "? c");
+    EXPECT_EQ(screen_row(console, 2), "");
 }
 
 TEST(LineEditor, EscapeBlanksTheTypedTextAndEmptiesTheLine) {
     WatchedTerminal terminal;
     terminal.type("abc").type(lone_escape, 1ms).type("\r", 200ms);
     std::string text = "<not read>";
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    terminal.watched = &console;
+    run_program(console, [&] {
         console::cls();
         console::print_text("old text under the prompt");
         console::locate(1, 1);
         text = console::input_text("Q");
     });
     EXPECT_EQ(text, "");
-    EXPECT_EQ(console::state().line_buffer, "");
-    EXPECT_EQ(screen_row(1), "Q?    xt under the prompt");
+    EXPECT_EQ(console.line(), "");
+    EXPECT_EQ(screen_row(console, 1), "Q?    xt under the prompt");
     EXPECT_EQ(terminal.waits.back(), (Wait{true, 1, 4}));
 }
 
@@ -277,23 +290,25 @@ TEST(LineEditor, StopWhileWaitingEndsWithStatus0) {
         MemoryTerminal terminal;
         c.script(terminal);
         bool went_on = false;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::cls();
             console::input_number("N");
             went_on = true;
         });
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(went_on);
-        EXPECT_EQ(screen_row(2), "");
-        EXPECT_FALSE(console::state().stop_request.load());
+        EXPECT_EQ(screen_row(console, 2), "");
+        EXPECT_FALSE(console.stop_requested());
     }
     MemoryTerminal terminal;
     terminal.type("12").press_stop(5ms);
-    run_program(terminal, [] {
+    console::Console console_2(terminal);
+    run_program(console_2, [&] {
         console::cls();
         console::input_number("N");
     });
-    EXPECT_EQ(screen_row(1), "N? 12");
+    EXPECT_EQ(screen_row(console_2, 1), "N? 12");
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console.h"
+#include "console_object.h"
 #include "memory_terminal.h"
 #include "random_screens.h"
-#include "state.h"
 #include "utf8.h"
 
 namespace {
@@ -512,7 +512,8 @@ TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
 // colours with the cursor below it, every mode as it was.
 TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
     testing_support::MemoryTerminal memory;
-    const int status = testing_support::run_program(memory, [] {
+    console::Console memory_console(memory);
+    const int status = testing_support::run_program(memory_console, [&] {
         console::set_color(0, 15);
         console::cls();
         console::locate(25, 37);
@@ -528,7 +529,7 @@ TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
     });
     EXPECT_EQ(status, 0);
     const std::string out = memory.output();
-    const Screen& s = console::state().screen;
+    const Screen& s = memory_console.screen();
     EXPECT_EQ(s.cells[0][0].character, U'С') << "the first lines scrolled away";
     EXPECT_TRUE(out.starts_with("\x1b[?7l\x1b[?25l")) << "modes set before anything is painted";
 

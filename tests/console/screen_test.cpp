@@ -8,11 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "arithmetic.h"
 #include "console.h"
+#include "console_object.h"
+#include "fault_register.h"
 #include "memory_terminal.h"
 #include "screen_fixture.h"
-#include "state.h"
 #include "utf8.h"
 
 namespace {
@@ -22,9 +22,9 @@ using testing_support::run_program;
 using testing_support::screen_cell;
 using testing_support::screen_row;
 
-void expect_cursor(int row, int column) {
-    EXPECT_EQ(console::state().screen.cursor_row, row);
-    EXPECT_EQ(console::state().screen.cursor_column, column);
+void expect_cursor(const console::Console& console, int row, int column) {
+    EXPECT_EQ(console.screen().cursor_row, row);
+    EXPECT_EQ(console.screen().cursor_column, column);
 }
 
 struct FitCase {
@@ -51,42 +51,46 @@ TEST(PrintText, FitRuleAndWrapping) {
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryTerminal terminal;
-        run_program(terminal, [&] {
+        console::Console console(terminal);
+        run_program(console, [&] {
             console::cls();
             console::locate(c.row, c.column);
             console::print_text(c.text);
         });
-        EXPECT_EQ(screen_cell(c.first_row, c.first_column).character,
+        EXPECT_EQ(screen_cell(console, c.first_row, c.first_column).character,
                   console::decode_utf8(c.text).front());
-        expect_cursor(c.cursor_row, c.cursor_column);
+        expect_cursor(console, c.cursor_row, c.cursor_column);
         if (c.first_row != c.row) {
-            EXPECT_EQ(screen_row(c.row), "");
+            EXPECT_EQ(screen_row(console, c.row), "");
         }
     }
 }
 
 TEST(PrintText, EightyOneCharactersFillTheNextRowAndOneMore) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         console::locate(5, 1);
         console::print_text(std::string(80, 'a') + "b");
     });
-    EXPECT_EQ(screen_row(5), "");
-    EXPECT_EQ(screen_row(6), std::string(80, 'a'));
-    EXPECT_EQ(screen_row(7), "b");
+    EXPECT_EQ(screen_row(console, 5), "");
+    EXPECT_EQ(screen_row(console, 6), std::string(80, 'a'));
+    EXPECT_EQ(screen_row(console, 7), "b");
 }
 
 TEST(PrintText, EmptyTextChangesNothingAndNewlineAfterItGivesOneEmptyRow) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         console::locate(2, 80);
         console::print_text("");
     });
-    expect_cursor(2, 80);
+    expect_cursor(console, 2, 80);
 
-    run_program(terminal, [] {
+    console::Console console_2(terminal);
+    run_program(console_2, [&] {
         console::cls();
         console::print_text("top");
         console::print_newline();
@@ -94,30 +98,32 @@ TEST(PrintText, EmptyTextChangesNothingAndNewlineAfterItGivesOneEmptyRow) {
         console::print_newline();
         console::print_text("third");
     });
-    EXPECT_EQ(screen_row(1), "top");
-    EXPECT_EQ(screen_row(2), "");
-    EXPECT_EQ(screen_row(3), "third");
+    EXPECT_EQ(screen_row(console_2, 1), "top");
+    EXPECT_EQ(screen_row(console_2, 2), "");
+    EXPECT_EQ(screen_row(console_2, 3), "third");
 }
 
 TEST(PrintText, TextEndingInColumn80ThenNewlineLeavesTheNextRowEmpty) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         console::locate(3, 71);
         console::print_text("0123456789");
         console::print_newline();
         console::print_text("after");
     });
-    EXPECT_EQ(screen_row(3), std::string(70, ' ') + "0123456789");
-    EXPECT_EQ(screen_row(4), "");
-    EXPECT_EQ(screen_row(5), "after");
+    EXPECT_EQ(screen_row(console, 3), std::string(70, ' ') + "0123456789");
+    EXPECT_EQ(screen_row(console, 4), "");
+    EXPECT_EQ(screen_row(console, 5), "after");
 }
 
 // Scrolling from row 24: rows move up keeping their colours, the new row 24 is
 // blank in the current colour, row 25 keeps its text.
 TEST(Scroll, Row24ScrollsUpAndSparesTheFooter) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::set_color(0, 15);
         console::cls();
         console::locate(25, 37);
@@ -132,12 +138,13 @@ TEST(Scroll, Row24ScrollsUpAndSparesTheFooter) {
         console::set_color(0, 2);
         console::print_newline();
     });
-    testing_support::expect_screen("console/screens/scroll_from_row_24.txt");
+    testing_support::expect_screen(console, "console/screens/scroll_from_row_24.txt");
 }
 
 TEST(Scroll, NewlineInRow25ScrollsAndMovesToRow24) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::cls();
         console::print_text("first");
         console::locate(24, 1);
@@ -146,25 +153,26 @@ TEST(Scroll, NewlineInRow25ScrollsAndMovesToRow24) {
         console::print_text("footer");
         console::print_newline();
     });
-    expect_cursor(24, 1);
-    EXPECT_EQ(screen_row(1), "");
-    EXPECT_EQ(screen_row(23), "bottom");
-    EXPECT_EQ(screen_row(24), "");
-    EXPECT_EQ(screen_row(25), "footer");
+    expect_cursor(console, 24, 1);
+    EXPECT_EQ(screen_row(console, 1), "");
+    EXPECT_EQ(screen_row(console, 23), "bottom");
+    EXPECT_EQ(screen_row(console, 24), "");
+    EXPECT_EQ(screen_row(console, 25), "footer");
 }
 
 TEST(Cls, BlanksEveryRowInTheCurrentColourAndHomesTheCursor) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::locate(25, 10);
         console::print_text("footer");
         console::set_color(0, 2);
         console::cls();
     });
-    expect_cursor(1, 1);
+    expect_cursor(console, 1, 1);
     for (int row = 1; row <= console::screen_rows; ++row) {
         for (int column = 1; column <= console::screen_columns; ++column) {
-            ASSERT_EQ(screen_cell(row, column), (console::Cell{U' ', 0x20}))
+            ASSERT_EQ(screen_cell(console, row, column), (console::Cell{U' ', 0x20}))
                 << row << "," << column;
         }
     }
@@ -172,20 +180,24 @@ TEST(Cls, BlanksEveryRowInTheCurrentColourAndHomesTheCursor) {
 
 TEST(Locate, AcceptsTheWholeScreenAndKeepsAnOmittedCoordinate) {
     MemoryTerminal terminal;
-    run_program(terminal, [] { console::locate(25, 1); });
-    expect_cursor(25, 1);
-    run_program(terminal, [] { console::locate(1, 80); });
-    expect_cursor(1, 80);
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] { console::locate(25, 1); });
+    expect_cursor(console, 25, 1);
+    console::Console console_2(terminal);
+    run_program(console_2, [&] { console::locate(1, 80); });
+    expect_cursor(console_2, 1, 80);
+    console::Console console_3(terminal);
+    run_program(console_3, [&] {
         console::locate(7, 9);
         console::locate(std::nullopt, 30);
     });
-    expect_cursor(7, 30);
-    run_program(terminal, [] {
+    expect_cursor(console_3, 7, 30);
+    console::Console console_4(terminal);
+    run_program(console_4, [&] {
         console::locate(7, 9);
         console::locate(12, std::nullopt);
     });
-    expect_cursor(12, 9);
+    expect_cursor(console_4, 12, 9);
 }
 
 // A range error reports code 5 where the cursor was: nothing of the call moved it.
@@ -197,7 +209,8 @@ TEST(Locate, OutOfRangeStopsWithCode5) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
         MemoryTerminal terminal;
         unsigned place = 0;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::cls();
             console::locate(3, 10);
             const auto here = console::SourceLocation::current();
@@ -205,7 +218,7 @@ TEST(Locate, OutOfRangeStopsWithCode5) {
             console::locate(c.row, c.column, here);
         });
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(screen_row(4), "Error 5  at pgm-ctr: " + std::to_string(place));
+        EXPECT_EQ(screen_row(console, 4), "Error 5  at pgm-ctr: " + std::to_string(place));
     }
 }
 
@@ -229,22 +242,24 @@ TEST(SetColor, AttributesOfTheProgramsColoursAndOfBlink) {
     // clang-format on
     for (const auto& c : cases) {
         MemoryTerminal terminal;
-        run_program(terminal, [&] {
+        console::Console console(terminal);
+        run_program(console, [&] {
             console::set_color(c.foreground, c.background);
             console::print_text("x");
         });
-        EXPECT_EQ(screen_cell(1, 1).attribute, c.attribute)
+        EXPECT_EQ(screen_cell(console, 1, 1).attribute, c.attribute)
             << c.foreground.value_or(-99) << "," << c.background.value_or(-99);
     }
 }
 
 TEST(SetColor, ForegroundBelowBlinkClearsTheBlinkBitAndKeepsTheBackground) {
     MemoryTerminal terminal;
-    run_program(terminal, [] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::set_color(17, 1);
         console::set_color(2, std::nullopt);
     });
-    EXPECT_EQ(console::state().screen.attribute, 0x12);
+    EXPECT_EQ(console.screen().attribute, 0x12);
 }
 
 TEST(SetColor, OutOfRangeStopsWithCode5) {
@@ -255,14 +270,15 @@ TEST(SetColor, OutOfRangeStopsWithCode5) {
         SCOPED_TRACE(std::to_string(c.foreground) + "," + std::to_string(c.background));
         MemoryTerminal terminal;
         bool went_on = false;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::cls();
             console::set_color(c.foreground, c.background);
             went_on = true;
         });
         EXPECT_EQ(status, 1);
         EXPECT_FALSE(went_on);
-        EXPECT_EQ(screen_row(2).substr(0, 9), "Error 5  ");
+        EXPECT_EQ(screen_row(console, 2).substr(0, 9), "Error 5  ");
     }
 }
 
@@ -281,13 +297,14 @@ TEST(PrintNumber, FitRuleMovesTheWholeNumber) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         MemoryTerminal terminal;
-        run_program(terminal, [&] {
+        console::Console console(terminal);
+        run_program(console, [&] {
             console::cls();
             console::locate(2, c.column);
             console::print_number(220);
         });
-        expect_cursor(c.cursor_row, c.cursor_column);
-        const std::string& row_text = screen_row(c.first_row);
+        expect_cursor(console, c.cursor_row, c.cursor_column);
+        const std::string& row_text = screen_row(console, c.first_row);
         EXPECT_EQ(row_text.substr(c.first_column - 1), " 220");
     }
 }
@@ -299,7 +316,8 @@ TEST(PrintNumber, NonFiniteWritesNothingAndStopsWithCode6) {
     for (Float80 value : values) {
         MemoryTerminal terminal;
         unsigned place = 0;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::cls();
             console::print_text("abc");
             const auto here = console::SourceLocation::current();
@@ -307,8 +325,8 @@ TEST(PrintNumber, NonFiniteWritesNothingAndStopsWithCode6) {
             console::print_number(console::Extended::from_float80(value), here);
         });
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(screen_row(1), "abc");
-        EXPECT_EQ(screen_row(2), "Error 6  at pgm-ctr: " + std::to_string(place));
+        EXPECT_EQ(screen_row(console, 1), "abc");
+        EXPECT_EQ(screen_row(console, 2), "Error 6  at pgm-ctr: " + std::to_string(place));
     }
 }
 
@@ -319,9 +337,10 @@ TEST(StopRequest, ActedOnAtTheNextPrintBeforeItWrites) {
         SCOPED_TRACE(number ? "print_number" : "print_text");
         MemoryTerminal terminal;
         bool went_on = false;
-        const int status = run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = run_program(console, [&] {
             console::cls();
-            console::request_stop();
+            console.request_stop();
             console::cls();
             console::locate(2, 5);
             console::set_color(0, 2);
@@ -335,38 +354,49 @@ TEST(StopRequest, ActedOnAtTheNextPrintBeforeItWrites) {
         });
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(went_on);
-        expect_cursor(3, 1);
-        EXPECT_EQ(console::state().screen.attribute, 0x20);
-        EXPECT_EQ(screen_row(3), "");
-        EXPECT_FALSE(console::state().stop_request.load());
+        expect_cursor(console, 3, 1);
+        EXPECT_EQ(console.screen().attribute, 0x20);
+        EXPECT_EQ(screen_row(console, 3), "");
+        EXPECT_FALSE(console.stop_requested());
     }
 }
 
-TEST(Lifecycle, EachRunStartsFromAFreshRecord) {
+// The fault register is the arithmetic's, not the console's: a new console
+// starts with none pending, whatever the run before it left.
+TEST(Lifecycle, EachRunStartsFromAFreshConsole) {
     MemoryTerminal first;
-    run_program(first, [] {
+    console::Console first_console(first);
+    run_program(first_console, [&] {
         console::set_color(0, 2);
         console::cls();
         console::locate(9, 9);
         console::record_fault(console::ErrorCode::division_by_zero);
-        console::request_stop();
+        first_console.request_stop();
     });
     MemoryTerminal second;
-    run_program(second, [] {});
-    const console::ConsoleState& s = console::state();
-    EXPECT_EQ(s.screen.attribute, 7);
-    expect_cursor(1, 1);
-    EXPECT_EQ(s.pending_error, console::ErrorCode::none);
-    EXPECT_FALSE(s.stop_request.load());
-    EXPECT_FALSE(s.screen.text_cursor_shown);
-    EXPECT_EQ(screen_cell(9, 9), (console::Cell{0, 7}));
+    console::Console second_console(second);
+    EXPECT_EQ(console::pending_fault(), console::ErrorCode::none);
+    run_program(second_console, [&] {});
+    const console::Screen& screen = second_console.screen();
+    EXPECT_EQ(screen.attribute, 7);
+    expect_cursor(second_console, 1, 1);
+    EXPECT_FALSE(second_console.stop_requested());
+    EXPECT_FALSE(screen.text_cursor_shown);
+    EXPECT_EQ(screen_cell(second_console, 9, 9), (console::Cell{0, 7}));
     EXPECT_EQ(second.exit_status(), 0);
+}
+
+// There is no idle console to write on: an operation outside a run is a fault
+// of the caller.
+TEST(LifecycleDeathTest, AnOperationWithNoConsoleRunningAborts) {
+    EXPECT_DEATH(console::cls(), "no console running");
 }
 
 TEST(Lifecycle, EndProgramEndsWithStatus0AndLeavesTheScreen) {
     MemoryTerminal terminal;
     bool went_on = false;
-    const int status = run_program(terminal, [&] {
+    console::Console console(terminal);
+    const int status = run_program(console, [&] {
         console::cls();
         console::print_text("kept");
         console::end_program();
@@ -374,7 +404,7 @@ TEST(Lifecycle, EndProgramEndsWithStatus0AndLeavesTheScreen) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(went_on);
-    EXPECT_EQ(screen_row(1), "kept");
+    EXPECT_EQ(screen_row(console, 1), "kept");
 }
 
 }  // namespace

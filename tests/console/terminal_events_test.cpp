@@ -5,10 +5,11 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "console.h"
+#include "console_object.h"
 #include "memory_terminal.h"
-#include "state.h"
 #include "terminal_modes.h"
 
 namespace {
@@ -97,15 +98,16 @@ TEST(TerminalEvents, PromptSurvivesOrEndsAsTheTerminalReports) {
         SCOPED_TRACE(c.name);
         MemoryTerminal terminal(80, 25);
         c.script(terminal);
-        EXPECT_EQ(run_program(terminal, greet_and_ask), c.status);
+        console::Console console(terminal);
+        EXPECT_EQ(run_program(console, greet_and_ask), c.status);
         const std::string out = terminal.output();
         const std::string painted = painted_part(out);
         EXPECT_EQ(count_of(painted, greeting), c.greetings_painted);
         EXPECT_EQ(count_of(painted, clear_page), 1 + c.repaints);
         EXPECT_EQ(count_of(painted, notice), c.notices);
-        EXPECT_EQ(screen_row(1), greeting) << "the screen itself is never changed";
-        EXPECT_EQ(screen_row(2), c.status == 0 ? "Ответ? y" : "Ответ?");
-        EXPECT_EQ(screen_row(3), c.status == 0 ? "ответ y" : "");
+        EXPECT_EQ(screen_row(console, 1), greeting) << "the screen itself is never changed";
+        EXPECT_EQ(screen_row(console, 2), c.status == 0 ? "Ответ? y" : "Ответ?");
+        EXPECT_EQ(screen_row(console, 3), c.status == 0 ? "ответ y" : "");
         expect_ends_restored(out);
         EXPECT_EQ(terminal.restore_bytes(), "") << "nothing left for a crash to restore";
     }
@@ -116,7 +118,8 @@ TEST(TerminalEvents, PromptSurvivesOrEndsAsTheTerminalReports) {
 TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
     MemoryTerminal terminal(80, 25);
     terminal.resize(70, 20).type("y").resize(80, 25).type("\r");
-    run_program(terminal, greet_and_ask);
+    console::Console console(terminal);
+    run_program(console, greet_and_ask);
     const std::string out = terminal.output();
     const std::size_t notice_at = out.find(notice);
     ASSERT_NE(notice_at, std::string::npos);
@@ -124,7 +127,8 @@ TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
     ASSERT_NE(repaint_at, std::string::npos);
     const std::string while_small = out.substr(notice_at, repaint_at - notice_at);
     EXPECT_EQ(while_small.find('y'), std::string::npos) << while_small;
-    EXPECT_EQ(screen_row(3), "ответ") << "the key typed meanwhile never reached the dialogue";
+    EXPECT_EQ(screen_row(console, 3), "ответ")
+        << "the key typed meanwhile never reached the dialogue";
     // The window's size is named, on the middle rows (10 and 11 of 20).
     EXPECT_NE(out.find("Окно 70×20, а нужно не меньше 80×25"), std::string::npos);
     EXPECT_NE(out.rfind("\x1b[10;", notice_at), std::string::npos);
@@ -136,7 +140,8 @@ TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
 TEST(TerminalEvents, SuspensionLeavesTheTerminalAsFoundBeforeItStops) {
     MemoryTerminal terminal(80, 25);
     terminal.press_suspend().type("y\r");
-    run_program(terminal, greet_and_ask);
+    console::Console console(terminal);
+    run_program(console, greet_and_ask);
     ASSERT_EQ(terminal.suspensions().size(), 1u);
     const std::string out = terminal.output();
     const std::string before = out.substr(0, terminal.suspensions()[0]);
@@ -150,12 +155,51 @@ TEST(TerminalEvents, SuspensionLeavesTheTerminalAsFoundBeforeItStops) {
 TEST(TerminalEvents, EndingSignalInAPauseEndsTheProcessThere) {
     MemoryTerminal terminal(80, 25);
     terminal.send_signal(SIGTERM, 500ms);
-    const int status = run_program(terminal, [] {
+    console::Console console(terminal);
+    const int status = run_program(console, [&] {
         console::cls();
         console::beep_times(5);
     });
     EXPECT_EQ(status, 128 + SIGTERM);
     EXPECT_EQ(terminal.tone_starts().size(), 2u) << "the signal came in the second pause";
+}
+
+// The tty's line modes are the console's to set: raw keys from the start, put
+// back before a suspension and taken again after it or after any continue, put
+// back at every end; a plain-text run keeps the terminal's own line editing.
+TEST(TerminalModes, RawKeysFromTheStartUntilEveryEnd) {
+    struct LineModesCase {
+        const char* name;
+        void (*script)(MemoryTerminal&);
+        bool plain_text;
+        std::vector<bool> changes;  // true: raw keys set, false: put back
+    };
+    const LineModesCase cases[] = {
+        {"a normal end", [](MemoryTerminal& t) { t.type("y\r"); }, false, {true, false}},
+        {"continued after a stop from outside",
+         [](MemoryTerminal& t) { t.continue_after_stop().type("y\r"); },
+         false,
+         {true, true, false}},
+        {"Ctrl+Z",
+         [](MemoryTerminal& t) { t.press_suspend().type("y\r"); },
+         false,
+         {true, false, true, false}},
+        {"an ending signal",
+         [](MemoryTerminal& t) { t.send_signal(SIGTERM); },
+         false,
+         {true, false}},
+        {"the stop key", [](MemoryTerminal& t) { t.press_stop(); }, false, {true, false}},
+        {"plain text", [](MemoryTerminal& t) { t.type("y\r"); }, true, {}},
+    };
+    for (const LineModesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal(80, 25);
+        terminal.describe({.plain_text = c.plain_text});
+        c.script(terminal);
+        console::Console console(terminal);
+        run_program(console, greet_and_ask);
+        EXPECT_EQ(terminal.raw_keys_changes(), c.changes);
+    }
 }
 
 TEST(TerminalModes, RestoreResetsWhatWasSetInnermostFirstAndOnlyOnce) {
@@ -183,14 +227,15 @@ TEST(TerminalModes, RestoreResetsWhatWasSetInnermostFirstAndOnlyOnce) {
 TEST(TerminalModes, PlatformKeepsWhatTheEndWouldSendNow) {
     MemoryTerminal terminal(80, 25);
     std::string kept_blank, kept_with_text;
-    run_program(terminal, [&] {
+    console::Console console(terminal);
+    run_program(console, [&] {
         console::set_color(0, 15);
         console::cls();
-        console::flush_output();
+        console.flush_output();
         kept_blank = terminal.restore_bytes();
         console::locate(3, 1);
         console::print_text("Ш");
-        console::flush_output();
+        console.flush_output();
         kept_with_text = terminal.restore_bytes();
         console::end_program();
     });

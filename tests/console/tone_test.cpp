@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "console.h"
+#include "console_object.h"
 #include "memory_terminal.h"
-#include "state.h"
 
 namespace {
 
 using console::Time;
-using console::TonePlayer;
 using testing_support::MemoryTerminal;
+using testing_support::run_program;
 using namespace std::chrono_literals;
 
 constexpr Time ms(long long count) {
@@ -26,69 +26,77 @@ constexpr Time tick_8 = std::chrono::nanoseconds(439403210);
 constexpr Time tick_9 = std::chrono::nanoseconds(494328611);
 constexpr Time tick_16 = std::chrono::nanoseconds(878806419);
 
+// Tones as the console sounds them: queued by beep, played back to back, heard
+// to their end when the process ends.
 TEST(TonePlayer, TonesStartBackToBackOrWhenAsked) {
     struct Case {
         const char* name;
-        std::vector<Time> beep_times;  // fake time of each beep call
+        void (*program)();
         std::vector<Time> starts;
+        Time end;  // when the process ends: the last tone over
     };
     const Case cases[] = {
-        {"two at once: one continuous tone", {ms(0), ms(0)}, {ms(0), ms(247)}},
-        {"second during the first", {ms(0), ms(100)}, {ms(0), ms(247)}},
-        {"second after a silence", {ms(0), ms(1000)}, {ms(0), ms(1000)}},
-        {"three, the last after a gap", {ms(0), ms(0), ms(600)}, {ms(0), ms(247), ms(600)}},
+        {"two at once: one continuous tone",
+         [] {
+             console::beep();
+             console::beep();
+         },
+         {ms(0), ms(247)},
+         ms(494)},
+        {"after the pause of beep_times: when asked",
+         [] {
+             console::beep_times(1);
+             console::beep();
+         },
+         {ms(0), tick_8},
+         tick_8 + console::tone_length},
+        {"a beep while a tone sounds: after its end",
+         [] {
+             console::beep();
+             console::beep_times(1);
+             console::beep();
+         },
+         {ms(0), ms(247), ms(494)},
+         ms(741)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         MemoryTerminal terminal;
-        TonePlayer player;
-        for (Time t : c.beep_times) {
-            player.pause_until(terminal, t);
-            player.beep(terminal);
-        }
-        player.wait_until_idle(terminal);
-        EXPECT_EQ(terminal.tone_starts(), c.starts) << c.name;
-        EXPECT_EQ(terminal.now(), c.starts.back() + console::tone_length) << c.name;
-        player.shut_down(terminal);
+        console::Console console(terminal);
+        EXPECT_EQ(run_program(console, c.program), 0);
+        EXPECT_EQ(terminal.tone_starts(), c.starts);
+        EXPECT_EQ(terminal.now(), c.end);
     }
 }
 
 // The 33rd beep finds 32 waiting and goes on once the first has started.
 TEST(TonePlayer, BeepBeyondTheQueueLimitWaitsForRoom) {
     MemoryTerminal terminal;
-    TonePlayer player;
-    for (int k = 0; k < console::tone_queue_limit + 1; ++k) player.beep(terminal);
-    player.wait_until_idle(terminal);
+    console::Console console(terminal);
+    run_program(console, [] {
+        for (int k = 0; k < console::tone_queue_limit + 1; ++k) console::beep();
+    });
     std::vector<Time> expected;
     for (int k = 0; k < console::tone_queue_limit + 1; ++k) expected.push_back(k * ms(247));
     EXPECT_EQ(terminal.tone_starts(), expected);
     EXPECT_EQ(terminal.now(), 33 * ms(247));
 }
 
-TEST(TonePlayer, ShutDownIsRepeatableAndThePlayerStartsAgain) {
+// A console dropped with tones queued (a test's, never the program's) neither
+// hangs nor terminates.
+TEST(TonePlayer, AConsoleLeftWithTonesQueuedStopsItsPlayer) {
     MemoryTerminal terminal;
     {
-        TonePlayer abandoned;
-        for (int k = 0; k < 5; ++k) abandoned.beep(terminal);
-        // Its destructor must neither hang nor terminate with tones queued.
+        console::Console abandoned(terminal);
+        for (int k = 0; k < 5; ++k) abandoned.beep();
     }
-    TonePlayer player;
-    player.beep(terminal);
-    player.shut_down(terminal);
-    player.shut_down(terminal);
-    player.wait_until_idle(terminal);  // nothing queued: returns at once
-
-    const std::size_t before = terminal.tone_starts().size();
-    player.beep(terminal);
-    player.wait_until_idle(terminal);
-    EXPECT_EQ(terminal.tone_starts().size(), before + 1);
-    player.shut_down(terminal);
+    EXPECT_LE(terminal.tone_starts().size(), 5u);
 }
 
 class BeepTimes : public ::testing::Test {
   protected:
-    void SetUp() override { console::start_console(terminal); }
-    void TearDown() override { console::state().tones.shut_down(terminal); }
     MemoryTerminal terminal;
+    console::Console console{terminal};
 };
 
 // Each pause ends on the 8th tick, the first tick being what is left of the
@@ -106,38 +114,36 @@ TEST(BeepTimesPause, OneToneThenEightTicks) {
     };
     for (const Case& c : cases) {
         MemoryTerminal terminal;
-        console::start_console(terminal);
+        console::Console console(terminal);
         terminal.sleep_until(c.called_at);
-        console::beep_times(1);
+        console.beep_times(1, console::SourceLocation::current());
         EXPECT_EQ(terminal.tone_starts(), std::vector<Time>{c.called_at});
         EXPECT_EQ(terminal.now(), c.returns_at);
         const Time pause = terminal.now() - c.called_at;
         EXPECT_GE(pause, ms(380));
         EXPECT_LE(pause, ms(440));
-        console::state().tones.shut_down(terminal);
     }
 }
 
 TEST_F(BeepTimes, SeveralTonesEachFollowedByItsPause) {
-    console::beep_times(2);
+    console.beep_times(2, console::SourceLocation::current());
     EXPECT_EQ(terminal.tone_starts(), (std::vector<Time>{ms(0), tick_8}));
     EXPECT_EQ(terminal.now(), tick_16);
 }
 
 TEST_F(BeepTimes, ZeroDoesNothing) {
-    console::beep_times(0);
+    console.beep_times(0, console::SourceLocation::current());
     EXPECT_TRUE(terminal.tone_starts().empty());
     EXPECT_EQ(terminal.now(), Time{});
 }
 
 TEST_F(BeepTimes, NegativeCountStopsWithCode5) {
-    MemoryTerminal stopped;
-    const int status = testing_support::run_program(stopped, [] { console::beep_times(-1); });
-    EXPECT_TRUE(stopped.exit_status().has_value());
-    EXPECT_EQ(status, *stopped.exit_status());
-    EXPECT_TRUE(stopped.tone_starts().empty());
-    EXPECT_NE(testing_support::screen_text().find("Error 5  at pgm-ctr:"), std::string::npos);
-    console::state().tones.shut_down(stopped);
+    const int status = run_program(console, [] { console::beep_times(-1); });
+    EXPECT_TRUE(terminal.exit_status().has_value());
+    EXPECT_EQ(status, *terminal.exit_status());
+    EXPECT_TRUE(terminal.tone_starts().empty());
+    EXPECT_NE(testing_support::screen_text(console).find("Error 5  at pgm-ctr:"),
+              std::string::npos);
 }
 
 }  // namespace

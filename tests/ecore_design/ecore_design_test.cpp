@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,29 +13,18 @@
 #include "memory_terminal.h"
 #include "program_source.h"
 #include "screen_fixture.h"
-#include "state.h"
+#include "text_file.h"
 
 namespace {
 
-using testing_support::MemoryTerminal;
+using testing_support::ProgramRun;
+using testing_support::read_file;
 
 constexpr const char* example_220_12_1 = "ecore_design/screens/example_220_12_1.txt";
 constexpr const char* example_127_6_3_0_3 = "ecore_design/screens/example_127_6.3_0.3.txt";
 constexpr const char* start_screen = "ecore_design/screens/start.txt";
 constexpr const char* asked_again = "ecore_design/screens/asked_again.txt";
 constexpr const char* ended = "ecore_design/screens/ended.txt";
-
-int run_with_keys(MemoryTerminal& terminal, const std::string& keys) {
-    terminal.type(keys);
-    return testing_support::run_program(terminal, ecore_design);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // An error screen fixture holds "{place}" (7 characters) where the report shows its
 // place number; the row, its colours and the cursor close up to the real width.
@@ -77,14 +65,14 @@ std::string error_fixture(const std::string& path, int place) {
     return out;
 }
 
-char32_t cell(int row, int column) {
-    return console::state().screen.cells[row - 1][column - 1].character;
+char32_t cell(const ProgramRun& run, int row, int column) {
+    return testing_support::screen_cell(run.console, row, column).character;
 }
 
 TEST(EcoreDesignDialogue, StartScreenWaitsAtTheFirstPrompt) {
-    MemoryTerminal terminal;
-    EXPECT_EQ(run_with_keys(terminal, ""), 0);
-    testing_support::expect_screen(start_screen);
+    const ProgramRun run(ecore_design, "");
+    EXPECT_EQ(run.status, 0);
+    testing_support::expect_screen(run.console, start_screen);
 }
 
 // Every script ends at the exit prompt of its last calculation.
@@ -106,32 +94,32 @@ TEST(EcoreDesignDialogue, ResultsScreens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryTerminal terminal;
-        EXPECT_EQ(run_with_keys(terminal, c.keys), 0);
-        testing_support::expect_screen(c.screen);
+        const ProgramRun run(ecore_design, c.keys);
+        EXPECT_EQ(run.status, 0);
+        testing_support::expect_screen(run.console, c.screen);
     }
 }
 
 TEST(EcoreDesignDialogue, ReaskPromptsStackUnderTheInput) {
-    MemoryTerminal terminal;
-    EXPECT_EQ(run_with_keys(terminal, "0\r-12\rabc\r-1\r220\r12\r"), 0);
-    testing_support::expect_screen("ecore_design/screens/reasked.txt");
+    const ProgramRun run(ecore_design, "0\r-12\rabc\r-1\r220\r12\r");
+    EXPECT_EQ(run.status, 0);
+    testing_support::expect_screen(run.console, "ecore_design/screens/reasked.txt");
 }
 
 // Re-asks beyond row 24 scroll the dialogue; the footer keeps row 25.
 TEST(EcoreDesignDialogue, ManyReasksScrollAboveTheFooter) {
-    MemoryTerminal terminal;
     std::string keys = "0\r12\r1\r";
     for (int i = 0; i < 30; ++i) keys += "-1\r";
-    run_with_keys(terminal, keys);
-    EXPECT_EQ(testing_support::screen_row(25).substr(36),
+    const ProgramRun run(ecore_design, keys);
+    EXPECT_EQ(testing_support::screen_row(run.console, 25).substr(36),
               "Ctrl+C - выход из программы в любой момент");
     for (int row = 1; row <= 24; ++row) {
-        EXPECT_TRUE(testing_support::screen_row(row).starts_with("   ")) << "row " << row;
+        EXPECT_TRUE(testing_support::screen_row(run.console, row).starts_with("   "))
+            << "row " << row;
     }
-    EXPECT_TRUE(testing_support::screen_row(23).ends_with("0(B)? -1"));
-    EXPECT_TRUE(testing_support::screen_row(24).ends_with("0(B)?"));
-    EXPECT_EQ(console::state().screen.cursor_row, 24);
+    EXPECT_TRUE(testing_support::screen_row(run.console, 23).ends_with("0(B)? -1"));
+    EXPECT_TRUE(testing_support::screen_row(run.console, 24).ends_with("0(B)?"));
+    EXPECT_EQ(run.console.screen().cursor_row, 24);
 }
 
 // The load current typed, then either its re-ask prompt or the results' exit prompt.
@@ -146,13 +134,12 @@ TEST(EcoreDesignDialogue, OnlyValuesAboveZeroAreAccepted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
-        MemoryTerminal terminal;
-        run_with_keys(terminal, std::string("220\r12\r") + c.typed + "\r");
+        const ProgramRun run(ecore_design, std::string("220\r12\r") + c.typed + "\r");
         if (c.reasked) {
-            EXPECT_TRUE(testing_support::screen_row(7).ends_with("0(A)?"));
-            EXPECT_EQ(console::state().screen.cursor_row, 7);
+            EXPECT_TRUE(testing_support::screen_row(run.console, 7).ends_with("0(A)?"));
+            EXPECT_EQ(run.console.screen().cursor_row, 7);
         } else {
-            EXPECT_TRUE(testing_support::screen_row(19).ends_with("Y/N ?"));
+            EXPECT_TRUE(testing_support::screen_row(run.console, 19).ends_with("Y/N ?"));
         }
     }
 }
@@ -179,10 +166,10 @@ TEST(EcoreDesignDialogue, ExitPromptAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("answers \"" + c.answers + "\"");
-        MemoryTerminal terminal;
-        EXPECT_EQ(run_with_keys(terminal, "220\r12\r1\r" + c.answers), 0);
-        testing_support::expect_screen(c.screen);
-        EXPECT_EQ(terminal.tone_starts().size(), c.tones);
+        const ProgramRun run(ecore_design, "220\r12\r1\r" + c.answers);
+        EXPECT_EQ(run.status, 0);
+        testing_support::expect_screen(run.console, c.screen);
+        EXPECT_EQ(run.terminal.tone_starts().size(), c.tones);
     }
 }
 
@@ -205,9 +192,9 @@ TEST(EcoreDesignDialogue, ArithmeticFaultsStopWithTheirReport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryTerminal terminal;
-        EXPECT_EQ(run_with_keys(terminal, c.keys), 1);
-        EXPECT_EQ(testing_support::screen_fixture(),
+        const ProgramRun run(ecore_design, c.keys);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(testing_support::screen_fixture(run.console),
                   error_fixture(c.screen, testing_support::place_of_check_after("ecore_design",
                                                                                 c.statement)));
     }
@@ -220,18 +207,17 @@ TEST(EcoreDesignDialogue, LookAlikeLettersAreTheRightOnes) {
         int column;
         char32_t code;
     };
-    MemoryTerminal input;
-    run_with_keys(input, "0\r-12\rabc\r-1\r220\r12\r");
+    const ProgramRun input(ecore_design, "0\r-12\rabc\r-1\r220\r12\r");
     const Letter input_letters[] = {
         {4, 36, U'B'}, {5, 49, U'B'}, {6, 32, U'A'},   // (B), (B), (A) of the prompts
         {7, 57, U'B'}, {9, 57, U'B'}, {10, 65, U'A'},  // and of the re-asks
     };
     for (const Letter& l : input_letters) {
-        EXPECT_EQ(cell(l.row, l.column), l.code) << "row " << l.row << " column " << l.column;
+        EXPECT_EQ(cell(input, l.row, l.column), l.code)
+            << "row " << l.row << " column " << l.column;
     }
 
-    MemoryTerminal results;
-    run_with_keys(results, "220\r12\r1\r");
+    const ProgramRun results(ecore_design, "220\r12\r1\r");
     const Letter result_letters[] = {
         {4, 62, U'\u0412'},   // volts of the primary: Cyrillic
         {5, 61, U'B'},        // volts of the secondary: Latin
@@ -243,7 +229,8 @@ TEST(EcoreDesignDialogue, LookAlikeLettersAreTheRightOnes) {
         {19, 42, U'N'},
     };
     for (const Letter& l : result_letters) {
-        EXPECT_EQ(cell(l.row, l.column), l.code) << "row " << l.row << " column " << l.column;
+        EXPECT_EQ(cell(results, l.row, l.column), l.code)
+            << "row " << l.row << " column " << l.column;
     }
 }
 

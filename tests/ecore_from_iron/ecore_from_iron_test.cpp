@@ -6,49 +6,36 @@
 #include <fstream>
 #include <string>
 
+#include "console_object.h"
 #include "memory_terminal.h"
 #include "program_source.h"
 #include "screen_fixture.h"
-#include "state.h"
 
 namespace {
 
 using testing_support::expect_screen;
-using testing_support::MemoryTerminal;
-using testing_support::run_program;
+using testing_support::ProgramRun;
 using testing_support::screen_row;
 
 const std::string worked_example = "2\r3\r3\r220\r12\r1.5\r";
 const std::string bobbin_height_10 = "2\r3\r10\r220\r12\r1.5\r";
 
-// Runs the program on the typed keys; the end of the script ends the process where
-// it stands, leaving the screen to look at.
-int run_typed(const std::string& keys, MemoryTerminal& terminal) {
-    terminal.type(keys);
-    return run_program(terminal, ecore_from_iron);
+char32_t cell(const ProgramRun& run, int row, int column) {
+    return testing_support::screen_cell(run.console, row, column).character;
 }
 
-int run_typed(const std::string& keys) {
-    MemoryTerminal terminal;
-    return run_typed(keys, terminal);
-}
-
-char32_t cell(int row, int column) {
-    return testing_support::screen_cell(row, column).character;
-}
-
-int column_of(char32_t character, int row) {
+int column_of(const ProgramRun& run, char32_t character, int row) {
     for (int column = 1; column <= 80; ++column) {
-        if (cell(row, column) == character)
+        if (cell(run, row, column) == character)
             return column;
     }
     return 0;
 }
 
-char32_t last_character(int row) {
+char32_t last_character(const ProgramRun& run, int row) {
     for (int column = 80; column >= 1; --column) {
-        if (cell(row, column) != U' ' && cell(row, column) != 0)
-            return cell(row, column);
+        if (cell(run, row, column) != U' ' && cell(run, row, column) != 0)
+            return cell(run, row, column);
     }
     return 0;
 }
@@ -68,38 +55,40 @@ TEST(EcoreFromIron, ResultScreens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(run_typed(c.keys), 0);
-        expect_screen(c.screen);
+        const ProgramRun run(ecore_from_iron, c.keys);
+        EXPECT_EQ(run.status, 0);
+        expect_screen(run.console, c.screen);
     }
 }
 
 TEST(EcoreFromIron, LookAlikeLettersAndLabelLayout) {
-    run_typed(worked_example);
-    EXPECT_EQ(cell(4, 64), U'\u0042') << "volts are a Latin B";
-    EXPECT_EQ(cell(5, 63), U'\u0042');
-    EXPECT_EQ(cell(7, 64), U'\u0412') << "watts begin with a Cyrillic Ve";
-    EXPECT_EQ(cell(9, 65), U'\u0041') << "amperes are a Latin A";
-    EXPECT_EQ(cell(10, 65), U'\u0041');
-    EXPECT_EQ(cell(22, 33), U'\u0412');
-    EXPECT_EQ(cell(22, 39), U'\u0059');
-    EXPECT_EQ(cell(22, 41), U'\u004E');
+    const ProgramRun run(ecore_from_iron, worked_example);
+    EXPECT_EQ(cell(run, 4, 64), U'\u0042') << "volts are a Latin B";
+    EXPECT_EQ(cell(run, 5, 63), U'\u0042');
+    EXPECT_EQ(cell(run, 7, 64), U'\u0412') << "watts begin with a Cyrillic Ve";
+    EXPECT_EQ(cell(run, 9, 65), U'\u0041') << "amperes are a Latin A";
+    EXPECT_EQ(cell(run, 10, 65), U'\u0041');
+    EXPECT_EQ(cell(run, 22, 33), U'\u0412');
+    EXPECT_EQ(cell(run, 22, 39), U'\u0059');
+    EXPECT_EQ(cell(run, 22, 41), U'\u004E');
     // The two wire-length labels are one character shorter than the rest.
     for (int row = 4; row <= 20; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(column_of(U'=', row), row == 15 || row == 16 ? 54 : 55);
+        EXPECT_EQ(column_of(run, U'=', row), row == 15 || row == 16 ? 54 : 55);
     }
-    EXPECT_NE(screen_row(4).find("первичной  обмотке"), std::string::npos);
-    EXPECT_NE(screen_row(11).find("в  первичной"), std::string::npos);
-    EXPECT_NE(screen_row(15).find("первичной  обмотке"), std::string::npos);
+    EXPECT_NE(screen_row(run.console, 4).find("первичной  обмотке"), std::string::npos);
+    EXPECT_NE(screen_row(run.console, 11).find("в  первичной"), std::string::npos);
+    EXPECT_NE(screen_row(run.console, 15).find("первичной  обмотке"), std::string::npos);
 
     // Rows 8 and 9 are prompts 4 and 5; 13 and 15 the voltage re-asks; 17 the Imax line.
-    run_typed("2\r3\r0\r0\r0\r3\r220\r12\r");
-    EXPECT_EQ(cell(8, column_of(U'(', 8) + 1), U'\u0412') << "prompt 4 has a Cyrillic Ve";
-    EXPECT_EQ(cell(9, column_of(U'(', 9) + 1), U'\u0042') << "prompt 5 has a Latin B";
-    EXPECT_EQ(cell(13, column_of(U'(', 13) + 1), U'\u0042');
-    EXPECT_EQ(cell(15, column_of(U'(', 15) + 1), U'\u0042');
-    EXPECT_EQ(last_character(17), U'\u0041');
-    EXPECT_EQ(cell(19, column_of(U'(', 19) + 1), U'\u0041');
+    const ProgramRun run_2(ecore_from_iron, "2\r3\r0\r0\r0\r3\r220\r12\r");
+    EXPECT_EQ(cell(run_2, 8, column_of(run_2, U'(', 8) + 1), U'\u0412')
+        << "prompt 4 has a Cyrillic Ve";
+    EXPECT_EQ(cell(run_2, 9, column_of(run_2, U'(', 9) + 1), U'\u0042') << "prompt 5 has a Latin B";
+    EXPECT_EQ(cell(run_2, 13, column_of(run_2, U'(', 13) + 1), U'\u0042');
+    EXPECT_EQ(cell(run_2, 15, column_of(run_2, U'(', 15) + 1), U'\u0042');
+    EXPECT_EQ(last_character(run_2, 17), U'\u0041');
+    EXPECT_EQ(cell(run_2, 19, column_of(run_2, U'(', 19) + 1), U'\u0041');
 }
 
 TEST(EcoreFromIron, CoreValuesAreReaskedOnlyAfterAllFiveAreRead) {
@@ -115,60 +104,61 @@ TEST(EcoreFromIron, CoreValuesAreReaskedOnlyAfterAllFiveAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        MemoryTerminal terminal;
-        EXPECT_EQ(run_typed(c.keys, terminal), 0);
-        expect_screen(c.screen);
-        EXPECT_EQ(terminal.tone_starts().size(), c.tones);
+        const ProgramRun run(ecore_from_iron, c.keys);
+        EXPECT_EQ(run.status, 0);
+        expect_screen(run.console, c.screen);
+        EXPECT_EQ(run.terminal.tone_starts().size(), c.tones);
     }
 }
 
 TEST(EcoreFromIron, CurrentAboveImaxOrNotAboveZeroIsReasked) {
-    MemoryTerminal terminal;
     // Imax 1.5436069 is shown as 1.544, which is itself above Imax.
-    run_typed("2\r3\r3\r220\r12\r1.544\r0\r-2\r", terminal);
-    expect_screen("ecore_from_iron/screens/current_reasks.txt");
-    EXPECT_EQ(terminal.tone_starts().size(), 3u);
+    const ProgramRun run(ecore_from_iron, "2\r3\r3\r220\r12\r1.544\r0\r-2\r");
+    expect_screen(run.console, "ecore_from_iron/screens/current_reasks.txt");
+    EXPECT_EQ(run.terminal.tone_starts().size(), 3u);
 
-    run_typed("2\r3\r3\r220\r12\r1.544\r1.543\r");
-    EXPECT_EQ(screen_row(2), "           Расчетная характеристика заданного трансформатора");
-    EXPECT_EQ(screen_row(10).substr(screen_row(10).size() - 9), "   1.54 A");
+    const ProgramRun run_2(ecore_from_iron, "2\r3\r3\r220\r12\r1.544\r1.543\r");
+    EXPECT_EQ(screen_row(run_2.console, 2),
+              "           Расчетная характеристика заданного трансформатора");
+    EXPECT_EQ(screen_row(run_2.console, 10).substr(screen_row(run_2.console, 10).size() - 9),
+              "   1.54 A");
 }
 
 TEST(EcoreFromIron, ImaxTooWideForItsPictureMovesToTheNextRow) {
     // 370 A overflows "##.###"; its longer text no longer fits after the label.
-    run_typed("2\r3\r3\r220\r.05\r");
-    expect_screen("ecore_from_iron/screens/large_imax.txt");
+    const ProgramRun run(ecore_from_iron, "2\r3\r3\r220\r.05\r");
+    expect_screen(run.console, "ecore_from_iron/screens/large_imax.txt");
 }
 
 TEST(EcoreFromIron, AnyOtherAnswerShowsTheSameResultsAgain) {
     // A blank after the letter stays in the answer, so "y " matches nothing.
     for (const char* answer : {"x", "", "yes", "YES", "no", "y "}) {
         SCOPED_TRACE(std::string("answer '") + answer + "'");
-        MemoryTerminal terminal;
-        EXPECT_EQ(run_typed(worked_example + answer + "\r" + "?\r", terminal), 0);
-        expect_screen("ecore_from_iron/screens/worked_example.txt");
-        EXPECT_EQ(terminal.tone_starts().size(), 0u);
+        const ProgramRun run(ecore_from_iron, worked_example + answer + "\r" + "?\r");
+        EXPECT_EQ(run.status, 0);
+        expect_screen(run.console, "ecore_from_iron/screens/worked_example.txt");
+        EXPECT_EQ(run.terminal.tone_starts().size(), 0u);
     }
 }
 
 TEST(EcoreFromIron, NoStartsANewCalculation) {
     for (const char* answer : {"N", "n", " n"}) {
         SCOPED_TRACE(answer);
-        run_typed(worked_example + answer + "\r");
-        expect_screen("ecore_from_iron/screens/start.txt");
-        run_typed(worked_example + answer + "\r" + bobbin_height_10);
-        expect_screen("ecore_from_iron/screens/bobbin_height_10.txt");
+        const ProgramRun run(ecore_from_iron, worked_example + answer + "\r");
+        expect_screen(run.console, "ecore_from_iron/screens/start.txt");
+        const ProgramRun run_2(ecore_from_iron, worked_example + answer + "\r" + bobbin_height_10);
+        expect_screen(run_2.console, "ecore_from_iron/screens/bobbin_height_10.txt");
     }
 }
 
 TEST(EcoreFromIron, YesClearsTheScreenAndEnds) {
     for (const char* answer : {"Y", "y", " y"}) {
         SCOPED_TRACE(answer);
-        MemoryTerminal terminal;
         // Keys after the answer are never read.
-        EXPECT_EQ(run_typed(worked_example + answer + "\r" + "2\r3\r", terminal), 0);
-        EXPECT_EQ(terminal.exit_status(), 0);
-        expect_screen("ecore_from_iron/screens/after_exit.txt");
+        const ProgramRun run(ecore_from_iron, worked_example + answer + "\r" + "2\r3\r");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.terminal.exit_status(), 0);
+        expect_screen(run.console, "ecore_from_iron/screens/after_exit.txt");
     }
 }
 
@@ -179,10 +169,10 @@ TEST(EcoreFromIron, WindingBeyondTheSingleCounterStopsWithOverflow) {
     const int line = testing_support::source_line_of("ecore_from_iron",
                                                      "check_counting(turn_before, turn_counter);");
     ASSERT_GT(line, 0);
-    MemoryTerminal terminal;
-    EXPECT_EQ(run_typed(".001\r.001\r3\r220\r12\r1e-14\r", terminal), 1);
-    EXPECT_EQ(screen_row(16), "Error 6  at pgm-ctr: " + std::to_string(line));
-    EXPECT_EQ(console::state().screen.cells[15][0].attribute, 0x07);
+    const ProgramRun run(ecore_from_iron, ".001\r.001\r3\r220\r12\r1e-14\r");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(screen_row(run.console, 16), "Error 6  at pgm-ctr: " + std::to_string(line));
+    EXPECT_EQ(run.console.screen().cells[15][0].attribute, 0x07);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(LayWinding, LayerRule) {
         Single metres;
         Single turn_length = Single::from_stored(c.first_turn);
         testing_support::MemoryTerminal terminal;
-        const int status = testing_support::run_program(terminal, [&] {
+        console::Console console(terminal);
+        const int status = testing_support::run_program(console, [&] {
             metres =
                 lay_winding(turn_length, Single::from_stored(c.turns),
                             Single::from_stored(c.diameter), Single::from_stored(c.first_boundary));

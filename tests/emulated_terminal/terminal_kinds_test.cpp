@@ -23,18 +23,6 @@ using testing_support::VtermTerminal;
 const std::string worked_example = "220\r12\r1\r";
 const std::string results_fixture = "ecore_design/screens/example_220_12_1.txt";
 
-void type_one_by_one(MemoryTerminal& terminal, const std::string& keys) {
-    for (char key : keys) terminal.type(std::string(1, key));
-}
-
-std::string output_up_to_key_wait(const MemoryTerminal& terminal, std::size_t wait) {
-    return terminal.output().substr(0, terminal.output_at_key_waits().at(wait));
-}
-
-std::string output_at_last_key_wait(const MemoryTerminal& terminal) {
-    return output_up_to_key_wait(terminal, terminal.output_at_key_waits().size() - 1);
-}
-
 std::vector<std::string> shell_text() {
     std::vector<std::string> lines;
     for (int k = 1; k <= 30; ++k) lines.push_back("shell line " + std::to_string(k));
@@ -88,9 +76,10 @@ TEST(TerminalKinds, EveryKindShowsTheSameScreen) {
         SCOPED_TRACE(k.name);
         MemoryTerminal memory(80, 25);
         memory.describe(k.capabilities);
-        type_one_by_one(memory, worked_example);
-        testing_support::run_program(memory, ecore_design);
-        const std::string out = output_at_last_key_wait(memory);
+        memory.type_one_by_one(worked_example);
+        console::Console memory_console(memory);
+        testing_support::run_program(memory_console, ecore_design);
+        const std::string out = memory.output_at_last_key_wait();
 
         VtermTerminal terminal(25, 80, shell_text());
         terminal.feed(out);
@@ -126,10 +115,11 @@ TEST(TerminalKinds, TooSmallShowsTheNoticeThenTheScreen) {
     memory.describe(kind(true, true, 16));
     // Typed while only the notice shows: never reaches the dialogue.
     memory.type("9", std::chrono::milliseconds(1)).resize(80, 25);
-    type_one_by_one(memory, worked_example);
-    testing_support::run_program(memory, ecore_design);
+    memory.type_one_by_one(worked_example);
+    console::Console memory_console(memory);
+    testing_support::run_program(memory_console, ecore_design);
 
-    const std::string at_first_wait = output_up_to_key_wait(memory, 0);
+    const std::string at_first_wait = memory.output_up_to_key_wait(0);
     EXPECT_NE(at_first_wait.find("\x1b[8;25;80t"), std::string::npos) << "asked to grow";
     VtermTerminal terminal(24, 80, shell_text());
     terminal.feed(at_first_wait);
@@ -143,7 +133,7 @@ TEST(TerminalKinds, TooSmallShowsTheNoticeThenTheScreen) {
         EXPECT_EQ(terminal.row_text(row).find("shell line"), std::string::npos);
 
     terminal.resize(25, 80);
-    terminal.feed(output_at_last_key_wait(memory).substr(at_first_wait.size()));
+    terminal.feed(memory.output_at_last_key_wait().substr(at_first_wait.size()));
     testing_support::expect_terminal_shows(terminal, results_fixture);
 }
 
@@ -187,7 +177,8 @@ TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried)
         MemoryTerminal memory(80, 25);
         memory.describe(kind(true, true, 16));
         e.script(memory);
-        EXPECT_EQ(testing_support::run_program(memory, ecore_design), e.status);
+        console::Console memory_console(memory);
+        EXPECT_EQ(testing_support::run_program(memory_console, ecore_design), e.status);
 
         VtermTerminal terminal(25, 80, shell_text());
         terminal.feed(memory.output());

@@ -55,26 +55,17 @@ const TerminalAtStart terminals_at_start[] = {
 
 // Each key on its own, as a person types: every key is one key wait and one
 // small update of the screen.
-void type_one_by_one(MemoryTerminal& terminal, const std::string& keys) {
-    for (char key : keys) terminal.type(std::string(1, key));
-}
-
-// What the program had written when it began waiting at its last key wait.
-std::string output_at_last_key_wait(const MemoryTerminal& terminal) {
-    const std::vector<std::size_t> sizes = terminal.output_at_key_waits();
-    return terminal.output().substr(0, sizes.empty() ? 0 : sizes.back());
-}
-
 TEST(EmulatedTerminal, WorkedExamplesShowTheirResultsScreens) {
     for (const WorkedExample& example : worked_examples) {
         for (const TerminalAtStart& start : terminals_at_start) {
             SCOPED_TRACE(std::string(example.name) + " on " + start.name);
             MemoryTerminal memory(start.columns, start.rows);
-            type_one_by_one(memory, example.keys);
-            testing_support::run_program(memory, example.program);
+            memory.type_one_by_one(example.keys);
+            console::Console memory_console(memory);
+            testing_support::run_program(memory_console, example.program);
 
             VtermTerminal terminal(start.rows, start.columns, start.old_text);
-            terminal.feed(output_at_last_key_wait(memory));
+            terminal.feed(memory.output_at_last_key_wait());
             testing_support::expect_terminal_shows(terminal, example.fixture);
             EXPECT_TRUE(terminal.cursor_visible()) << "the answer is being edited";
         }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "console.h"
+#include "console_object.h"
 #include "fields.h"
 #include "keys.h"
 #include "memory_terminal.h"
-#include "state.h"
 
 namespace {
 
@@ -23,21 +23,21 @@ using console::Key;
 using console::KeyKind;
 using namespace std::chrono_literals;
 
-void check_invariants() {
-    const console::ConsoleState& s = console::state();
-    if (s.line_buffer.size() > 255)
+void check_invariants(const console::Console& console) {
+    if (console.line().size() > 255)
         std::abort();
-    for (char c : s.line_buffer) {
+    for (char c : console.line()) {
         if (c < 32 || c > 126)
             std::abort();
     }
-    if (s.screen.cursor_row < 1 || s.screen.cursor_row > 25)
+    const console::Screen& screen = console.screen();
+    if (screen.cursor_row < 1 || screen.cursor_row > 25)
         std::abort();
-    if (s.screen.cursor_column < 1 || s.screen.cursor_column > 80)
+    if (screen.cursor_column < 1 || screen.cursor_column > 80)
         std::abort();
 }
 
-void read_lines_until_input_ends() {
+void read_lines_until_input_ends(const console::Console& console) {
     for (int i = 0;; ++i) {
         if (i % 2 == 0) {
             console::Extended value = console::input_number("Число");
@@ -48,7 +48,7 @@ void read_lines_until_input_ends() {
             if (text.size() > 255)
                 std::abort();
         }
-        check_invariants();
+        check_invariants(console);
     }
 }
 
@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             start = i + 1;
         }
     }
-    testing_support::run_program(terminal, read_lines_until_input_ends);
-    check_invariants();
+    console::Console console(terminal);
+    testing_support::run_program(console, [&] { read_lines_until_input_ends(console); });
+    check_invariants(console);
     return 0;
 }

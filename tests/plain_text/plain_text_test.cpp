@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "child_process.h"
 #include "program_source.h"
+#include "text_file.h"
 
 namespace {
 
@@ -59,13 +58,6 @@ ChildResult run_under(const std::vector<std::string>& options, const std::string
     return result;
 }
 
-std::string file_contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ChildRun command(std::vector<std::string> arguments) {
     ChildRun run;
     run.arguments = std::move(arguments);
@@ -73,11 +65,7 @@ ChildRun command(std::vector<std::string> arguments) {
 }
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name,
-                     std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::read_file(std::string(TEST_SOURCE_DIR) + "/plain_text/screens/" + name);
 }
 
 struct Case {
@@ -150,7 +138,7 @@ TEST(PlainText, AFailedWriteOrReadEndsWithTheReasonAndAFailingStatus) {
                 << result.standard_error;
         }
         if (c.options[0] == "--stdout=" + file) {
-            EXPECT_EQ(file_contents(file), whole.substr(0, c.file_bytes));
+            EXPECT_EQ(testing_support::read_file(file), whole.substr(0, c.file_bytes));
         }
     }
     unlink(file.c_str());

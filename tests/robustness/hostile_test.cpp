@@ -21,7 +21,6 @@
 
 #include "console.h"
 #include "pty_child.h"
-#include "state.h"
 
 namespace {
 
@@ -126,7 +125,8 @@ void paint_then_overflow_the_stack() {
     console::set_color(0, 15);
     console::cls();
     console::print_text("перед переполнением");
-    console::flush_output();
+    // The pause sends the screen, and with it the restore kept for a crash.
+    console::beep_times(1);
     if (recurse(0) != 0)
         console::print_text("после переполнения");
     console::end_program();

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "text_file.h"
 
 namespace robustness {
 
@@ -133,10 +133,7 @@ void ScriptedRun::finish_script() {
 }
 
 std::string ScriptedRun::read_file(const std::string& name) const {
-    std::ifstream in(directory_ + "/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::read_file(directory_ + "/" + name);
 }
 
 }  // namespace robustness

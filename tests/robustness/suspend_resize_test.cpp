@@ -7,17 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "screen_fixture.h"
+#include "text_file.h"
 #include "tmux_session.h"
 #include "utf8.h"
 
 namespace {
+
+using testing_support::read_file;
 
 using testing_support::TmuxSession;
 
@@ -67,13 +68,6 @@ termios pane_modes(TmuxSession& pane) {
 
 bool raw(const termios& modes) {
     return (modes.c_lflag & (ICANON | ECHO)) == 0;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class TemporaryDirectory {

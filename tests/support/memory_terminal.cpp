@@ -1,8 +1,8 @@
 #include "memory_terminal.h"
 
+#include <stdexcept>
 #include <utility>
 
-#include "state.h"
 #include "utf8.h"
 
 namespace testing_support {
@@ -19,6 +19,11 @@ MemoryTerminal& MemoryTerminal::add(Event event) {
 
 MemoryTerminal& MemoryTerminal::type(std::string_view bytes, Duration delay) {
     return add({delay, std::string(bytes), false, {}});
+}
+
+MemoryTerminal& MemoryTerminal::type_one_by_one(std::string_view keys) {
+    for (char key : keys) type(std::string(1, key));
+    return *this;
 }
 
 MemoryTerminal& MemoryTerminal::press_stop(Duration delay) {
@@ -41,6 +46,7 @@ MemoryTerminal& MemoryTerminal::press_suspend(Duration delay) {
 MemoryTerminal& MemoryTerminal::continue_after_stop(Duration delay) {
     console::TerminalEvents events;
     events.contents_lost = true;
+    events.continued = true;
     return add({delay, {}, false, events});
 }
 
@@ -87,6 +93,7 @@ bool MemoryTerminal::take_report(Duration within) {
         pending_.ending_signal = report.ending_signal;
     pending_.suspend_requested |= report.suspend_requested;
     pending_.contents_lost |= report.contents_lost;
+    pending_.continued |= report.continued;
     if (report.size)
         pending_.size = report.size;
     script_.pop_front();
@@ -96,6 +103,22 @@ bool MemoryTerminal::take_report(Duration within) {
 console::TerminalEvents MemoryTerminal::take_events() {
     std::lock_guard lock(mutex_);
     return std::exchange(pending_, console::TerminalEvents{});
+}
+
+bool MemoryTerminal::take_stop_request() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(stop_pressed_, false);
+}
+
+bool MemoryTerminal::set_raw_keys(bool raw) {
+    std::lock_guard lock(mutex_);
+    raw_keys_changes_.push_back(raw);
+    return true;
+}
+
+std::vector<bool> MemoryTerminal::raw_keys_changes() const {
+    std::lock_guard lock(mutex_);
+    return raw_keys_changes_;
 }
 
 void MemoryTerminal::suspend() {
@@ -142,6 +165,18 @@ std::vector<std::size_t> MemoryTerminal::output_at_key_waits() const {
     return output_at_key_waits_;
 }
 
+std::string MemoryTerminal::output_up_to_key_wait(std::size_t wait) const {
+    std::lock_guard lock(mutex_);
+    return output_.substr(0, output_at_key_waits_.at(wait));
+}
+
+std::string MemoryTerminal::output_at_last_key_wait() const {
+    const std::size_t waits = output_at_key_waits().size();
+    if (waits == 0)
+        throw std::out_of_range("the console never waited for a key");
+    return output_up_to_key_wait(waits - 1);
+}
+
 std::optional<int> MemoryTerminal::exit_status() const {
     std::lock_guard lock(mutex_);
     return exit_status_;
@@ -155,31 +190,26 @@ bool MemoryTerminal::write_output(std::string_view bytes) {
 }
 
 console::InputStatus MemoryTerminal::read_input(std::string& out, std::optional<Duration> timeout) {
-    bool stop = false;
-    {
-        std::lock_guard lock(mutex_);
-        ++key_waits_;
-        output_at_key_waits_.push_back(output_.size());
-        if (pending_.any() || take_report(timeout.value_or(Duration::max())))
-            return console::InputStatus::woken;
-        if (script_.empty())
-            return console::InputStatus::end_of_input;
-        Event& next = script_.front();
-        if (timeout && next.delay > *timeout) {
-            now_ += *timeout;
-            next.delay -= *timeout;
-            return console::InputStatus::timeout;
-        }
-        now_ += next.delay;
-        stop = next.stop;
-        out += next.bytes;
-        script_.pop_front();
-    }
-    if (stop) {
-        console::request_stop();
+    std::lock_guard lock(mutex_);
+    ++key_waits_;
+    output_at_key_waits_.push_back(output_.size());
+    if (pending_.any() || take_report(timeout.value_or(Duration::max())))
         return console::InputStatus::woken;
+    if (script_.empty())
+        return console::InputStatus::end_of_input;
+    Event& next = script_.front();
+    if (timeout && next.delay > *timeout) {
+        now_ += *timeout;
+        next.delay -= *timeout;
+        return console::InputStatus::timeout;
     }
-    return console::InputStatus::bytes;
+    now_ += next.delay;
+    const bool stop = next.stop;
+    out += next.bytes;
+    script_.pop_front();
+    // The stop key is a signal, never a byte: it wakes the wait.
+    stop_pressed_ = stop_pressed_ || stop;
+    return stop ? console::InputStatus::woken : console::InputStatus::bytes;
 }
 
 void MemoryTerminal::discard_input() {
@@ -219,33 +249,35 @@ void MemoryTerminal::exit_process(int status) {
     throw ProcessEnded{status};
 }
 
-int run_program(MemoryTerminal& terminal, const std::function<void()>& program) {
-    console::start_console(terminal);
+int run_program(console::Console& console, const std::function<void()>& program) {
     try {
-        program();
-        // A program that returns instead of ending ends as end_program does.
-        console::end_program();
+        console.run(program);
     } catch (const ProcessEnded& ended) {
         return ended.status;
     }
 }
 
-const console::Cell& screen_cell(int row, int column) {
-    return console::state().screen.at(row, column);
+ProgramRun::ProgramRun(const std::function<void()>& program, std::string_view keys) {
+    terminal.type(keys);
+    status = run_program(console, program);
 }
 
-std::string screen_row(int row) {
+const console::Cell& screen_cell(const console::Console& console, int row, int column) {
+    return console.screen().at(row, column);
+}
+
+std::string screen_row(const console::Console& console, int row) {
     std::u32string text;
-    for (const console::Cell& cell : console::state().screen.cells[row - 1]) {
+    for (const console::Cell& cell : console.screen().cells[row - 1]) {
         text += cell.character == 0 ? U' ' : cell.character;
     }
     while (!text.empty() && text.back() == U' ') text.pop_back();
     return console::encode_utf8(text);
 }
 
-std::string screen_text() {
+std::string screen_text(const console::Console& console) {
     std::string out;
-    for (const auto& row : console::state().screen.cells) {
+    for (const auto& row : console.screen().cells) {
         for (const console::Cell& cell : row) {
             console::append_utf8(out, cell.character == 0 ? U' ' : cell.character);
         }

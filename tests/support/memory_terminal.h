@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_object.h"
 #include "platform.h"
 #include "screen_model.h"
 
@@ -29,6 +30,8 @@ class MemoryTerminal : public console::Platform {
     // The script of input, in order. Each event happens `delay` after the one
     // before it (counted from the first key wait that sees it).
     MemoryTerminal& type(std::string_view bytes, Duration delay = 0ms);
+    // Each byte of `keys` an event of its own: one key per key wait.
+    MemoryTerminal& type_one_by_one(std::string_view keys);
     // The stop key (Ctrl+C) pressed while the console waits for keys.
     MemoryTerminal& press_stop(Duration delay = 0ms);
     // What the terminal reports besides keys, seen by a key wait or a pause.
@@ -52,6 +55,12 @@ class MemoryTerminal : public console::Platform {
     int key_waits() const;                         // read_input calls
     // The output's length at each key wait: what the terminal showed meanwhile.
     std::vector<std::size_t> output_at_key_waits() const;
+    // What had been written when the console began its key wait `wait` (from 0),
+    // and its last one; std::out_of_range when there was no such wait.
+    std::string output_up_to_key_wait(std::size_t wait) const;
+    std::string output_at_last_key_wait() const;
+    // The tty's line modes the console asked for, in order: true for raw keys.
+    std::vector<bool> raw_keys_changes() const;
     std::optional<int> exit_status() const;
     // The output's length at each suspension: what had reached the terminal.
     std::vector<std::size_t> suspensions() const;
@@ -69,6 +78,8 @@ class MemoryTerminal : public console::Platform {
     void sound_tone() override;
     void silence_tone() override;
     console::TerminalEvents take_events() override;
+    bool take_stop_request() override;
+    bool set_raw_keys(bool raw) override;
     void suspend() override;
     [[noreturn]] void exit_process(int status) override;
 
@@ -95,21 +106,30 @@ class MemoryTerminal : public console::Platform {
     std::optional<int> exit_status_;
     console::TerminalEvents pending_;
     std::vector<std::size_t> suspensions_;
+    std::vector<bool> raw_keys_changes_;
+    bool stop_pressed_ = false;
     std::string restore_bytes_;
     console::TerminalCapabilities capabilities_;
 };
 
-// Starts a fresh console on `terminal`, runs `program` until the process ends
-// (normal end, stop, error stop, or end of the script) and returns the exit status.
-int run_program(MemoryTerminal& terminal, const std::function<void()>& program);
+// Runs `program` on `console` until the process ends (normal end, stop, error
+// stop, or end of the script) and returns the exit status.
+int run_program(console::Console& console, const std::function<void()>& program);
+
+// A program run to its end on a memory terminal of its own after `keys` were
+// typed; the terminal and the console stay for the test to look at.
+struct ProgramRun {
+    ProgramRun(const std::function<void()>& program, std::string_view keys);
+    MemoryTerminal terminal;
+    console::Console console{terminal};
+    int status = -1;
+};
 
 // The console's screen as text: 25 lines of 80 characters (UTF-8), '\n' after each.
-std::string screen_text();
+std::string screen_text(const console::Console& console);
 // The cell at row 1..25, column 1..80 of the console's screen.
-const console::Cell& screen_cell(int row, int column);
+const console::Cell& screen_cell(const console::Console& console, int row, int column);
 // One line of the screen, trailing blanks removed (row 1..25).
-std::string screen_row(int row);
-// The attribute of every cell: 25 lines of 80 letters (see screen_fixture.h).
-std::string screen_attributes();
+std::string screen_row(const console::Console& console, int row);
 
 }  // namespace testing_support

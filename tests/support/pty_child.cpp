@@ -15,7 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "real_terminal.h"
+#include "posix_terminal.h"
+#include "program_entry.h"
 
 namespace testing_support {
 
@@ -25,7 +26,7 @@ namespace {
 // std::terminate here instead of unwinding into the test framework's frames,
 // which this forked child shares.
 [[noreturn]] void run_as_main(void (*program)()) noexcept {
-    console::run_on_real_terminal(program);
+    console::run_program(console::open_posix_terminal(), program);
 }
 
 [[noreturn]] void become_program(int slave, void (*program)(), void (*prepare)()) {

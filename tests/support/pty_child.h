@@ -1,4 +1,4 @@
-// A console program run through run_on_real_terminal in a forked child whose
+// A console program run on the POSIX terminal in a forked child whose
 // controlling terminal is a new 80x25 pseudo-terminal. The test holds the master
 // side: it reads everything the program writes, reads the terminal's modes,
 // signals the program and can hang the terminal up.

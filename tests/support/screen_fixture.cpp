@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "memory_terminal.h"
-#include "state.h"
+#include "text_file.h"
 
 namespace testing_support {
 
@@ -25,24 +25,24 @@ char attribute_letter(unsigned attribute) {
     }
 }
 
-std::string screen_attributes() {
+std::string screen_attributes(const console::Console& console) {
     std::string out;
-    for (const auto& row : console::state().screen.cells) {
+    for (const auto& row : console.screen().cells) {
         for (const console::Cell& cell : row) out += attribute_letter(cell.attribute);
         out += '\n';
     }
     return out;
 }
 
-std::string screen_fixture() {
+std::string screen_fixture(const console::Console& console) {
     std::string out;
-    std::istringstream rows(screen_text());
+    std::istringstream rows(screen_text(console));
     std::string line;
     while (std::getline(rows, line)) out += "|" + line + "|\n";
-    out += screen_attributes();
-    const console::ConsoleState& s = console::state();
-    out += "cursor " + std::to_string(s.screen.cursor_row) + " " +
-           std::to_string(s.screen.cursor_column) + "\n";
+    out += screen_attributes(console);
+    const console::Screen& screen = console.screen();
+    out += "cursor " + std::to_string(screen.cursor_row) + " " +
+           std::to_string(screen.cursor_column) + "\n";
     return out;
 }
 
@@ -78,13 +78,10 @@ std::vector<std::string> fixture_rows_trimmed(std::string_view path) {
     return rows;
 }
 
-void expect_screen(std::string_view path) {
+void expect_screen(const console::Console& console, std::string_view path) {
     const std::string full = std::string(TEST_SOURCE_DIR) + "/" + std::string(path);
-    const std::string actual = screen_fixture();
-    std::ifstream in(full);
-    std::stringstream expected_stream;
-    expected_stream << in.rdbuf();
-    const std::string expected = expected_stream.str();
+    const std::string actual = screen_fixture(console);
+    const std::string expected = read_file(full);
     if (expected == actual)
         return;
 

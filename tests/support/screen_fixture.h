@@ -15,12 +15,17 @@
 #include <string_view>
 #include <vector>
 
+#include "console_object.h"
+
 namespace testing_support {
 
 char attribute_letter(unsigned attribute);
 
-// The current console screen in fixture form.
-std::string screen_fixture();
+// The attribute of every cell of the console's screen: 25 lines of 80 letters.
+std::string screen_attributes(const console::Console& console);
+
+// The console's screen in fixture form.
+std::string screen_fixture(const console::Console& console);
 
 // A fixture file read back: its 25 text rows (80 characters, without the '|'
 // frames) and its 25 rows of attribute letters.
@@ -36,9 +41,9 @@ std::vector<std::string> fixture_rows_trimmed(std::string_view path);
 
 std::string without_trailing_blanks(std::string row);
 
-// Compares the console screen with the fixture file `path` (relative to tests/).
-// On a mismatch the actual screen is written next to it as `<path>.actual` and a
-// row-by-row difference is reported as a test failure.
-void expect_screen(std::string_view path);
+// Compares the console's screen with the fixture file `path` (relative to
+// tests/). On a mismatch the actual screen is written next to it as
+// `<path>.actual` and a row-by-row difference is reported as a test failure.
+void expect_screen(const console::Console& console, std::string_view path);
 
 }  // namespace testing_support

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -16,8 +15,7 @@
 namespace {
 
 using testing_support::expect_screen;
-using testing_support::MemoryTerminal;
-using testing_support::run_program;
+using testing_support::ProgramRun;
 using testing_support::screen_attributes;
 using testing_support::screen_row;
 
@@ -26,30 +24,20 @@ const std::string watt_unit = " Вт";
 const std::string wrong_grade_before = "           Было введено";
 const std::string wrong_grade_after = "- Это неверная марка стали";
 
-// Runs the program on a fresh console with `keys` typed; the script's end stops it.
-int run_with_keys(std::string_view keys, MemoryTerminal& terminal) {
-    terminal.type(keys);
-    return run_program(terminal, toroid_design);
-}
-
-int run_with_keys(std::string_view keys) {
-    MemoryTerminal terminal;
-    return run_with_keys(keys, terminal);
-}
-
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string attribute_row(int row) {
-    std::string all = screen_attributes();
+std::string attribute_row(const console::Console& console, int row) {
+    std::string all = screen_attributes(console);
     return all.substr(static_cast<std::size_t>(row - 1) * 81, 80);
 }
 
 TEST(ToroidDesign, StartScreenWaitsForThePrimaryVoltage) {
-    EXPECT_EQ(run_with_keys(""), 0);
-    expect_screen("toroid_design/screens/start.txt");
+    const ProgramRun run(toroid_design, "");
+    EXPECT_EQ(run.status, 0);
+    expect_screen(run.console, "toroid_design/screens/start.txt");
 }
 
 struct WorkedExample {
@@ -66,29 +54,35 @@ TEST(ToroidDesign, WorkedExamplesFillTheResultsScreen) {
     };
     for (const WorkedExample& example : examples) {
         SCOPED_TRACE(example.keys);
-        EXPECT_EQ(run_with_keys(example.keys), 0);
-        expect_screen(example.screen);
+        const ProgramRun run(toroid_design, example.keys);
+        EXPECT_EQ(run.status, 0);
+        expect_screen(run.console, example.screen);
     }
 }
 
 // Latin and Cyrillic look-alikes are told apart by their bytes: a Latin capital is
 // one byte, its Cyrillic twin two.
 TEST(ToroidDesign, LookAlikeLettersAreTheRightOnes) {
-    run_with_keys("");
-    EXPECT_TRUE(ends_with(screen_row(7), "(B) .....=?")) << screen_row(7);
-    run_with_keys("230\r");
-    EXPECT_TRUE(ends_with(screen_row(8), "(B) ....=?")) << screen_row(8);
-    run_with_keys("230\r9\r");
-    EXPECT_TRUE(ends_with(screen_row(9), "(A) ...........=?")) << screen_row(9);
+    const ProgramRun run(toroid_design, "");
+    EXPECT_TRUE(ends_with(screen_row(run.console, 7), "(B) .....=?")) << screen_row(run.console, 7);
+    const ProgramRun run_2(toroid_design, "230\r");
+    EXPECT_TRUE(ends_with(screen_row(run_2.console, 8), "(B) ....=?"))
+        << screen_row(run_2.console, 8);
+    const ProgramRun run_3(toroid_design, "230\r9\r");
+    EXPECT_TRUE(ends_with(screen_row(run_3.console, 9), "(A) ...........=?"))
+        << screen_row(run_3.console, 9);
 
-    run_with_keys("230\r9\r0.8\r340\r");
-    EXPECT_TRUE(ends_with(screen_row(8), "= 230 B")) << screen_row(8);
-    EXPECT_TRUE(ends_with(screen_row(9), "= 9 B")) << screen_row(9);
-    EXPECT_TRUE(ends_with(screen_row(10), "= 0.04 A")) << screen_row(10);
-    EXPECT_TRUE(ends_with(screen_row(11), "= 0.80 A")) << screen_row(11);
-    EXPECT_TRUE(ends_with(screen_row(19), "  \xD0\xAD - 340")) << screen_row(19);  // Cyrillic Э
-    EXPECT_EQ(screen_row(21).substr(0, 14), "          d`c ");
-    EXPECT_EQ(screen_row(23).substr(32),
+    const ProgramRun run_4(toroid_design, "230\r9\r0.8\r340\r");
+    EXPECT_TRUE(ends_with(screen_row(run_4.console, 8), "= 230 B")) << screen_row(run_4.console, 8);
+    EXPECT_TRUE(ends_with(screen_row(run_4.console, 9), "= 9 B")) << screen_row(run_4.console, 9);
+    EXPECT_TRUE(ends_with(screen_row(run_4.console, 10), "= 0.04 A"))
+        << screen_row(run_4.console, 10);
+    EXPECT_TRUE(ends_with(screen_row(run_4.console, 11), "= 0.80 A"))
+        << screen_row(run_4.console, 11);
+    EXPECT_TRUE(ends_with(screen_row(run_4.console, 19), "  \xD0\xAD - 340"))
+        << screen_row(run_4.console, 19);  // Cyrillic Э
+    EXPECT_EQ(screen_row(run_4.console, 21).substr(0, 14), "          d`c ");
+    EXPECT_EQ(screen_row(run_4.console, 23).substr(32),
               " B\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4 Y/N?");  // Latin B, ыход
 }
 
@@ -116,11 +110,14 @@ TEST(ToroidDesign, PowerClassBoundariesCompareTheStoredSingles) {
     // clang-format on
     for (const BoundaryCase& c : cases) {
         SCOPED_TRACE(c.secondary_power);
-        run_with_keys("220\r" + std::string(c.secondary_power) + "\r1\r310\r");
-        EXPECT_TRUE(ends_with(screen_row(12), std::string("=") + c.core_section + section_unit))
-            << screen_row(12);
-        EXPECT_TRUE(ends_with(screen_row(14), std::string("=") + c.overall_power + watt_unit))
-            << screen_row(14);
+        const ProgramRun run(toroid_design,
+                             "220\r" + std::string(c.secondary_power) + "\r1\r310\r");
+        EXPECT_TRUE(ends_with(screen_row(run.console, 12),
+                              std::string("=") + c.core_section + section_unit))
+            << screen_row(run.console, 12);
+        EXPECT_TRUE(
+            ends_with(screen_row(run.console, 14), std::string("=") + c.overall_power + watt_unit))
+            << screen_row(run.console, 14);
     }
 }
 
@@ -136,19 +133,20 @@ TEST(ToroidDesign, PowerAboveTheLimitShowsItsMessageAndAsksAgain) {
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.secondary_power);
-        run_with_keys("220\r" + std::string(c.secondary_power) + "\r1\r310\r");
-        expect_screen(c.screen);
+        const ProgramRun run(toroid_design,
+                             "220\r" + std::string(c.secondary_power) + "\r1\r310\r");
+        expect_screen(run.console, c.screen);
     }
 }
 
 TEST(ToroidDesign, PowerMessageComesBeforeAWrongGrade) {
-    run_with_keys("220\r200\r1\r999\r");
-    expect_screen("toroid_design/screens/power_message_secondary.txt");
+    const ProgramRun run(toroid_design, "220\r200\r1\r999\r");
+    expect_screen(run.console, "toroid_design/screens/power_message_secondary.txt");
 }
 
 TEST(ToroidDesign, AfterAPowerMessageAllFourValuesAreAskedAgain) {
-    run_with_keys("220\r200\r1\r310\r220\r15\r1.2\r310\r");
-    expect_screen("toroid_design/screens/example_class2.txt");
+    const ProgramRun run(toroid_design, "220\r200\r1\r310\r220\r15\r1.2\r310\r");
+    expect_screen(run.console, "toroid_design/screens/example_class2.txt");
 }
 
 TEST(ToroidDesign, WrongGradeShowsItInFreeFormatAndAsksOnlyTheGrade) {
@@ -160,55 +158,55 @@ TEST(ToroidDesign, WrongGradeShowsItInFreeFormatAndAsksOnlyTheGrade) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.grade);
-        run_with_keys("220\r15\r1.2\r" + std::string(c.grade) + "\r");
-        EXPECT_EQ(screen_row(1), "");
-        EXPECT_EQ(screen_row(2), "");
-        EXPECT_EQ(screen_row(3), wrong_grade_before + c.shown + wrong_grade_after);
+        const ProgramRun run(toroid_design, "220\r15\r1.2\r" + std::string(c.grade) + "\r");
+        EXPECT_EQ(screen_row(run.console, 1), "");
+        EXPECT_EQ(screen_row(run.console, 2), "");
+        EXPECT_EQ(screen_row(run.console, 3), wrong_grade_before + c.shown + wrong_grade_after);
     }
 
-    run_with_keys("220\r15\r1.2\r315\r310.5\r");
-    expect_screen("toroid_design/screens/wrong_grade.txt");
-    run_with_keys("220\r15\r1.2\r315\r310.5\r310\r");
-    expect_screen("toroid_design/screens/example_class2.txt");
+    const ProgramRun run_2(toroid_design, "220\r15\r1.2\r315\r310.5\r");
+    expect_screen(run_2.console, "toroid_design/screens/wrong_grade.txt");
+    const ProgramRun run_3(toroid_design, "220\r15\r1.2\r315\r310.5\r310\r");
+    expect_screen(run_3.console, "toroid_design/screens/example_class2.txt");
 }
 
 TEST(ToroidDesign, GradeTypedWithAZeroFractionIsAccepted) {
-    run_with_keys("220\r15\r1.2\r310.0\r");
-    expect_screen("toroid_design/screens/example_class2.txt");
+    const ProgramRun run(toroid_design, "220\r15\r1.2\r310.0\r");
+    expect_screen(run.console, "toroid_design/screens/example_class2.txt");
 }
 
 TEST(ToroidDesign, AnswerNStartsANewCalculation) {
     for (const char* answer : {"N\r", "n\r"}) {
         SCOPED_TRACE(answer);
-        run_with_keys(std::string("230\r9\r0.8\r340\r") + answer);
-        expect_screen("toroid_design/screens/start.txt");
+        const ProgramRun run(toroid_design, std::string("230\r9\r0.8\r340\r") + answer);
+        expect_screen(run.console, "toroid_design/screens/start.txt");
     }
-    run_with_keys("230\r9\r0.8\r340\rN\r220\r15\r1.2\r310\r");
-    expect_screen("toroid_design/screens/example_class2.txt");
+    const ProgramRun run_2(toroid_design, "230\r9\r0.8\r340\rN\r220\r15\r1.2\r310\r");
+    expect_screen(run_2.console, "toroid_design/screens/example_class2.txt");
 }
 
 TEST(ToroidDesign, AnswerYClearsTheScreenAndEnds) {
     for (const char* answer : {"Y\r", "y\r", " y\r"}) {
         SCOPED_TRACE(answer);
-        MemoryTerminal terminal;
         // Keys after the answer would show on the screen if the program went on.
-        EXPECT_EQ(run_with_keys(std::string("230\r9\r0.8\r340\r") + answer + "N\r", terminal), 0);
-        EXPECT_EQ(terminal.exit_status(), 0);
-        for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen_row(row), "") << "row " << row;
-        EXPECT_EQ(attribute_row(1), std::string(80, 'W'));
+        const ProgramRun run(toroid_design, std::string("230\r9\r0.8\r340\r") + answer + "N\r");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.terminal.exit_status(), 0);
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(screen_row(run.console, row), "") << "row " << row;
+        EXPECT_EQ(attribute_row(run.console, 1), std::string(80, 'W'));
     }
 }
 
 TEST(ToroidDesign, AnyOtherAnswerShowsThePromptAloneWithoutATone) {
     for (const char* answer : {"\r", "yes\r", "1\r", "y \r", "\"n \"\r"}) {
         SCOPED_TRACE(answer);
-        MemoryTerminal terminal;
-        run_with_keys(std::string("230\r9\r0.8\r340\r") + answer, terminal);
-        expect_screen("toroid_design/screens/exit_prompt_again.txt");
-        EXPECT_TRUE(terminal.tone_starts().empty());
+        const ProgramRun run(toroid_design, std::string("230\r9\r0.8\r340\r") + answer);
+        expect_screen(run.console, "toroid_design/screens/exit_prompt_again.txt");
+        EXPECT_TRUE(run.terminal.tone_starts().empty());
     }
-    run_with_keys("230\r9\r0.8\r340\rx\rx\r");
-    expect_screen("toroid_design/screens/exit_prompt_again.txt");
+    const ProgramRun run_2(toroid_design, "230\r9\r0.8\r340\rx\rx\r");
+    expect_screen(run_2.console, "toroid_design/screens/exit_prompt_again.txt");
 }
 
 struct ErrorCase {
@@ -237,15 +235,15 @@ TEST(ToroidDesign, ImpossibleInputsEndInAnErrorStop) {
     // clang-format on
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.keys);
-        MemoryTerminal terminal;
-        EXPECT_EQ(run_with_keys(c.keys, terminal), 1);
+        const ProgramRun run(toroid_design, c.keys);
+        EXPECT_EQ(run.status, 1);
         const std::string report = "Error " + std::to_string(c.code) + "  at pgm-ctr: " +
                                    std::to_string(testing_support::place_of_check_after(
                                        "toroid_design", c.failing_statement));
-        EXPECT_EQ(screen_row(c.report_row), report);
-        EXPECT_EQ(attribute_row(c.report_row).substr(0, report.size() + 1),
+        EXPECT_EQ(screen_row(run.console, c.report_row), report);
+        EXPECT_EQ(attribute_row(run.console, c.report_row).substr(0, report.size() + 1),
                   std::string(report.size() + 1, 'k'));
-        EXPECT_EQ(screen_row(c.report_row + 1), "");
+        EXPECT_EQ(screen_row(run.console, c.report_row + 1), "");
     }
 }
 

@@ -1,4 +1,6 @@
-// The numeric model's pending fault, for the console's own code.
+// The numeric model's pending fault: the first fault of a statement, kept until
+// the check that closes it. It belongs to the arithmetic, not to a terminal, and
+// is kept per thread as a processor keeps its status word.
 #pragma once
 
 #include "console.h"
