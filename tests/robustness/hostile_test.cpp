@@ -238,14 +238,13 @@ std::function<void(PtyChild&)> type_ahead_then_send(int signal_number) {
 }
 
 // While the prompt waits the raw modes are complete: eight clean bits, no
-// parity, no flow control, Ctrl+C a signal.
+// parity, no flow control, no signals from the keyboard (Ctrl+C is read as a key).
 void expect_complete_raw_modes_then_answer(PtyChild& child) {
     const termios raw = child.modes();
     EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(raw.c_cflag & PARENB, 0u);
     EXPECT_EQ(raw.c_iflag & (ISTRIP | INPCK | IXON | IXOFF), 0u);
-    EXPECT_NE(raw.c_lflag & ISIG, 0u);
-    EXPECT_EQ(raw.c_cc[VINTR], 0x03);
+    EXPECT_EQ(raw.c_lflag & ISIG, 0u);
     EXPECT_TRUE(child.type("\r"));
 }
 

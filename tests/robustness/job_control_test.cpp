@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "temporary_directory.h"
 #include "tmux_session.h"
 
@@ -86,7 +87,7 @@ bool take(TmuxSession& pane, const Step& step) {
         case Do::jobs_show:
             return poll_until(
                 [&] {
-                    pane.type_line("jobs");
+                    pane.type_line("clear; jobs");
                     return pane.wait_for_text(step.text, 500ms);
                 },
                 10s);
@@ -258,12 +259,13 @@ INSTANTIATE_TEST_SUITE_P(Robustness, InheritedState, testing::ValuesIn(inherited
 // touches the terminal.
 TEST(SmallStack, RunsOrSaysWhy) {
     SKIP_WITHOUT_TMUX();
-    {
-        TmuxSession pane({EXEC_WITH_PROGRAM, "--stack-limit=64", "--", ecore_design});
-        EXPECT_EQ(pane.wait_for_exit(), 1) << pane.capture_text();
-        EXPECT_TRUE(pane.wait_for_text("ecore_design: ")) << pane.capture_text();
-        EXPECT_TRUE(pane.wait_for_text("ulimit -s")) << pane.capture_text();
-    }
+    // Refused before the terminal is looked at: standard output need be none.
+    const testing_support::ChildResult refused = testing_support::run_child(
+        {{EXEC_WITH_PROGRAM, "--stack-limit=64", "--", ecore_design}, std::nullopt, -1, 20s});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.standard_error.starts_with("ecore_design: ")) << refused.standard_error;
+    EXPECT_NE(refused.standard_error.find("(ulimit -s)\n"), std::string::npos)
+        << refused.standard_error;
     {
         TmuxSession pane({EXEC_WITH_PROGRAM, "--stack-limit=64:unlimited", "--", ecore_design});
         EXPECT_TRUE(pane.wait_for_text(first_prompt)) << pane.capture_text();
