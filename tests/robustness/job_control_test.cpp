@@ -4,16 +4,19 @@
 // exec_with), and a stack limit too small for it. Each in tmux, on a real terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "temporary_directory.h"
+#include "text_file.h"
 #include "tmux_session.h"
 
 namespace {
@@ -29,12 +32,16 @@ const char* const first_prompt = "(B) =?";
 const char* const second_prompt = "(B) =? 220";  // the first answered, the second asked
 
 enum class Do {
-    line,       // types `text` and Enter
-    text,       // types `text`
-    key,        // presses the tmux key `text`
-    see,        // waits until the pane shows `text`
-    shell,      // waits until the shell waits for a command after its prompt
-    jobs_show,  // asks `jobs` until it shows `text` (the job's state)
+    line,         // types `text` and Enter
+    text,         // types `text`
+    key,          // presses the tmux key `text`
+    see,          // waits until the pane shows `text`
+    shell,        // waits until the shell waits for a command after its prompt
+    job_stopped,  // the job's process is stopped (after bg: stopped again), whatever
+                  // the shell's own record says
+    kill_job,     // kill %1, then waits until the job's process has exited with
+                  // status `text`: a zombie's status, or the shell's notice once it
+                  // has reaped it
 };
 
 struct Step {
@@ -68,6 +75,58 @@ bool shell_waits(TmuxSession& pane) {
     return cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$");
 }
 
+// The process id of the shell's one job, as `jobs -p` tells it; 0 when it does not.
+pid_t job_pid(TmuxSession& pane) {
+    pane.type_line(R"(echo "job-$(jobs -p)-")");
+    const std::regex told("job-([0-9]+)-");
+    pid_t pid = 0;
+    poll_until(
+        [&] {
+            const std::string text = pane.capture_text();
+            for (auto match = std::sregex_iterator(text.begin(), text.end(), told);
+                 match != std::sregex_iterator(); ++match)
+                pid = static_cast<pid_t>(std::stol((*match)[1]));
+            return pid != 0;
+        },
+        10s);
+    return pid;
+}
+
+// The state letter of a process (R, S, T, ...); empty when it is gone.
+std::string process_state(pid_t pid) {
+    const std::string stat = testing_support::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size()
+               ? std::string()
+               : stat.substr(name_end + 2, 1);
+}
+
+// The job's process has exited with `status`. bash may be slow to reap a job
+// that was stopped: its zombie tells the status meanwhile.
+bool exited_with(TmuxSession& pane, pid_t pid, const std::string& status) {
+    const std::string state = process_state(pid);
+    if (state == "Z") {
+        const std::string stat =
+            testing_support::read_file("/proc/" + std::to_string(pid) + "/stat");
+        const int wait_status = std::atoi(stat.substr(stat.rfind(' ') + 1).c_str());
+        return WIFEXITED(wait_status) && std::to_string(WEXITSTATUS(wait_status)) == status;
+    }
+    if (!state.empty())
+        return false;
+    pane.type_line("jobs");
+    return pane.wait_for_text("Exit " + status, 500ms);
+}
+
+// The job's process last looked at, for a failure's message.
+pid_t last_job_pid = 0;
+
+std::string process_report(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    return "job " + std::to_string(pid) + " state " + process_state(pid) + " in " +
+           testing_support::read_file(folder + "/wchan") + "\n" +
+           testing_support::read_file(folder + "/status");
+}
+
 // Does one step; false (with the pane in the failure) when it does not come about.
 bool take(TmuxSession& pane, const Step& step) {
     switch (step.what) {
@@ -84,13 +143,17 @@ bool take(TmuxSession& pane, const Step& step) {
             return pane.wait_for_text(step.text);
         case Do::shell:
             return poll_until([&] { return shell_waits(pane); }, 10s);
-        case Do::jobs_show:
-            return poll_until(
-                [&] {
-                    pane.type_line("clear; jobs");
-                    return pane.wait_for_text(step.text, 500ms);
-                },
-                10s);
+        case Do::job_stopped: {
+            const pid_t pid = job_pid(pane);
+            last_job_pid = pid;
+            return pid > 0 && poll_until([&] { return process_state(pid) == "T"; }, 10s);
+        }
+        case Do::kill_job: {
+            const pid_t pid = job_pid(pane);
+            last_job_pid = pid;
+            pane.type_line("kill %1");
+            return pid > 0 && poll_until([&] { return exited_with(pane, pid, step.text); }, 10s);
+        }
     }
     return false;
 }
@@ -99,7 +162,8 @@ void run_steps(TmuxSession& pane, const std::vector<Step>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (!take(pane, steps[i])) {
             ADD_FAILURE() << "step " << i + 1 << " (" << steps[i].text << ") did not come about:\n"
-                          << pane.capture_text();
+                          << pane.capture_text()
+                          << (last_job_pid > 0 ? process_report(last_job_pid) : "");
             return;
         }
     }
@@ -147,11 +211,11 @@ const Scenario job_scenarios[] = {
                       std::vector<Step>{{Do::key, "C-z"},
                                         {Do::shell, ""},
                                         {Do::line, "bg"},
-                                        {Do::jobs_show, "Stopped"},
+                                        {Do::job_stopped, ""},
                                         {Do::line, "fg"}} +
                       answer_taken + stop_key_then_status_0},
     {"StartedInTheBackgroundThenFg", std::vector<Step>{{Do::line, R"("$1" &)"},
-                                                       {Do::jobs_show, "Stopped"},
+                                                       {Do::job_stopped, ""},
                                                        {Do::line, "fg"},
                                                        {Do::see, first_prompt},
                                                        {Do::text, "22"},
@@ -159,17 +223,15 @@ const Scenario job_scenarios[] = {
                                          answer_taken + stop_key_then_status_0},
     // kill %1 sends SIGTERM and SIGCONT: the ending comes first, without taking
     // the terminal from the shell (bash tells of it as the job's exit status).
-    {"CtrlZThenKill", started_with(R"("$1")") + std::vector<Step>{{Do::key, "C-z"},
-                                                                  {Do::shell, ""},
-                                                                  {Do::line, "kill %1"},
-                                                                  {Do::jobs_show, "Exit 143"}}},
+    {"CtrlZThenKill",
+     started_with(R"("$1")") +
+         std::vector<Step>{{Do::key, "C-z"}, {Do::shell, ""}, {Do::kill_job, "143"}}},
     {"StoppedForTheTerminalThenKill",
      started_with(R"("$1")") + std::vector<Step>{{Do::key, "C-z"},
                                                  {Do::shell, ""},
                                                  {Do::line, "bg"},
-                                                 {Do::jobs_show, "Stopped"},
-                                                 {Do::line, "kill %1"},
-                                                 {Do::jobs_show, "Exit 143"}}},
+                                                 {Do::job_stopped, ""},
+                                                 {Do::kill_job, "143"}}},
     // No controlling terminal: Ctrl+C reaches the program as a key, and the
     // shell gets its terminal back.
     {"SetsidThenCtrlC", started_with(R"(setsid -w "$1")") + stop_key_then_status_0},
