@@ -104,11 +104,14 @@ class PosixTerminal : public Platform {
         errno = 0;
         const bool written = write_all(sent.data(), sent.size());
         // A terminal's failures are its hang-up or a stall, which end the program
-        // their own way; output that is no terminal (a full disk, a file size
-        // limit, a closed pipe) has lost what it was given.
-        if (!written && capabilities_.plain_text && failure_.empty()) {
-            write_failed_ = errno;
-            failure_ = message_cannot_write + std::string(std::strerror(errno != 0 ? errno : EIO));
+        // their own way, and so is a write given up for an ending signal (EAGAIN,
+        // EINTR); output that is no terminal (a full disk, a file size limit, a
+        // closed pipe) has lost what it was given.
+        const int error = errno != 0 ? errno : EIO;
+        if (!written && capabilities_.plain_text && error != EAGAIN && error != EINTR &&
+            failure_.empty()) {
+            write_failed_ = error;
+            failure_ = message_cannot_write + std::string(std::strerror(error));
         }
         return written;
     }
