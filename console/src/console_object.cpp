@@ -328,11 +328,11 @@ void Console::flush_output() {
     send_output();
 }
 
+// The undo is recorded first, as for the modes set by bytes: a device that
+// refuses part way still has its modes put back at the end.
 bool Console::take_raw_keys() {
-    if (!platform_.set_raw_keys(true))
-        return false;
     line_modes_.set(TerminalMode::raw_keys, output_);  // set on the device: no bytes
-    return true;
+    return platform_.set_raw_keys(true);
 }
 
 void Console::put_raw_keys_back() {

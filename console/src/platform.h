@@ -6,7 +6,10 @@
 // front end opens its platform and hands it and the program to run_program.
 //
 // Every wait here (read_input, wait_until, sleep_until) is the platform's, so a
-// front end whose waits must yield (a web page) yields in them. The real terminal
+// front end whose waits must yield (a web page) yields in them; exit_process
+// never returns, but how it ends (the process, or back to the front end's own
+// loop for a new run) is the front end's. Where no thread can be started, tones
+// are sounded on the program's thread (tone.h). The real terminal
 // is one implementation (posix_terminal.cpp); tests use an in-memory one with
 // scripted keys and a fake clock.
 #pragma once
