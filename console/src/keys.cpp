@@ -396,7 +396,9 @@ void KeyDecoder::push_reported_key(const KeyReport& report, Time now) {
         push(KeyKind::escape);
     } else if (report.code >= keypad_zero &&
                report.code < keypad_zero + static_cast<long>(keypad_characters.size())) {
-        start(static_cast<unsigned char>(keypad_characters[report.code - keypad_zero]), now);
+        start(static_cast<unsigned char>(
+                  keypad_characters[static_cast<std::size_t>(report.code - keypad_zero)]),
+              now);
     } else if (report.code == keypad_left) {
         push(KeyKind::left_arrow);
     } else if (const long typed = typed_character(report); is_reported_key_byte(typed)) {
