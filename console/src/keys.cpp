@@ -78,9 +78,9 @@ KeyKind single_byte_kind(unsigned char byte) {
     return KeyKind::ignored;
 }
 
-// Modifier bits of a key report (its parameter minus one).
+// Modifier bits of a key report (its parameter minus one): Shift 1, Alt 2,
+// Ctrl 4, Super 8, Hyper 16, Meta 32, Caps Lock 64, Num Lock 128.
 constexpr int shift_bit = 1;
-constexpr int alt_bit = 2;
 constexpr int ctrl_bit = 4;
 constexpr int caps_lock_bit = 64;
 constexpr int lock_bits = caps_lock_bit | 128;  // Caps Lock, Num Lock: no modifier of the key
