@@ -1,11 +1,10 @@
 // Checks Float80's exp2 and log2 against MPFR (64-bit precision, the x87
 // double-extended exponent range, denormals by mpfr_subnormalize) and counts where
-// glibc's exp2l and log2l differ from it. Not part of the build (it needs MPFR):
+// glibc's exp2l and log2l differ from it. Built when TRANSFORMER_DESIGN_MPFR_CHECK
+// is on (it needs libmpfr-dev); CTest then runs a short pass:
 //
-//   apt-get install libmpfr-dev
-//   g++ -std=c++20 -O2 -Iconsole/include -Iconsole/src -Itests/support tools/float80_exp2_log2_check.cpp
-//     console/src/float80.cpp -lmpfr -lgmp -o /tmp/float80_exp2_log2_check
-//   /tmp/float80_exp2_log2_check 10000000
+//   cmake -B build-mpfr -DTRANSFORMER_DESIGN_MPFR_CHECK=ON && cmake --build build-mpfr
+//   build-mpfr/tools/float80_exp2_log2_check 10000000 [seed]
 #include <mpfr.h>
 
 #include <cinttypes>
@@ -121,5 +120,7 @@ int main(int argc, char** argv) {
             glibc_differs, glibc_wrong, second_rung);
         failures += wrong != 0;
     }
-    return failures;
+    const unsigned uncertain = f80::detail::uncertain_exp2_log2_results();
+    std::printf("512-bit rung not certain on %u\n", uncertain);
+    return failures + (uncertain != 0);
 }

@@ -17,6 +17,7 @@
 #include <version>
 
 #include "attribute.h"
+#include "bit_cast.h"
 #include "float80.h"
 #if defined(__cpp_lib_source_location)
 #include <source_location>
@@ -188,7 +189,7 @@ class Single {
         constexpr std::uint32_t infinity_bits = 0x7f800000u;
         if ((bits & ~0x80000000u) == infinity_bits && value.value().is_finite()) [[unlikely]]
             detail::record_store_overflow();
-        value_ = std::bit_cast<float>(bits);
+        value_ = console::bit_cast<float>(bits);
         return *this;
     }
 

@@ -7,8 +7,10 @@
 // underflow, as the x87 does with precision control at 64 bits and every exception
 // masked; NaN results follow the x87's rules (the "real indefinite" for an invalid
 // operation, a NaN operand quieted, of two NaNs the one with the larger
-// significand). Integer arithmetic only: no long double, no floating-point
-// instruction, so the bits are the same on x86-64, ARM64 and 32-bit ARM.
+// significand). Integer arithmetic only, no long double: the one floating-point
+// instruction is the binary64 square root that seeds the integer square root, and
+// any seed above the root gives the same root, so the bits are the same on x86-64,
+// ARM64 and 32-bit ARM whatever the rounding mode.
 //
 // Each operation exists in two forms: `add(a, b)` and `add(a, b, flags)`, the
 // second OR-ing into `flags` the IEEE exceptions it raised (bit values of the x87
@@ -26,6 +28,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "bit_cast.h"
+
 #if defined(__SIZEOF_INT128__) && !defined(FLOAT80_NO_INT128)
 #define FLOAT80_HAS_INT128 1
 #else
@@ -41,6 +45,10 @@ inline constexpr Flags flag_division_by_zero = 0x04;
 inline constexpr Flags flag_overflow = 0x08;
 inline constexpr Flags flag_underflow = 0x10;  // tiny after rounding and inexact, as the x87
 inline constexpr Flags flag_inexact = 0x20;
+
+// The rounding directions: every arithmetic result rounds to nearest, ties to even;
+// the others serve whole values (floor, trunc).
+enum class Rounding { to_nearest_even, down, up, toward_zero };
 
 class Float80 {
   public:
@@ -111,7 +119,7 @@ class Float80 {
         return from_binary64_bits(bits, ignored);
     }
     static constexpr Float80 from_double(double value) {
-        return from_binary64_bits(std::bit_cast<std::uint64_t>(value));
+        return from_binary64_bits(console::bit_cast<std::uint64_t>(value));
     }
     // A binary32 value, exactly; a signalling NaN is quieted and raises invalid.
     static constexpr Float80 from_binary32_bits(std::uint32_t bits, Flags& flags) {
@@ -122,7 +130,7 @@ class Float80 {
         return from_binary32_bits(bits, ignored);
     }
     static constexpr Float80 from_float(float value) {
-        return from_binary32_bits(std::bit_cast<std::uint32_t>(value));
+        return from_binary32_bits(console::bit_cast<std::uint32_t>(value));
     }
 
     // ---- Constants ----------------------------------------------------------------------
@@ -213,37 +221,59 @@ constexpr U128 mul_64x64(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
-// (hi:lo) / d for hi < d: the 64-bit quotient, and the remainder in `remainder`.
-std::uint64_t div_128by64_portable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                   std::uint64_t& remainder);
-inline std::uint64_t div_128by64(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                 std::uint64_t& remainder) {
-#if FLOAT80_HAS_INT128
-    const Native128 n = (static_cast<Native128>(hi) << 64) | lo;
-    remainder = static_cast<std::uint64_t>(n % d);
-    return static_cast<std::uint64_t>(n / d);
-#else
-    return div_128by64_portable(hi, lo, d, remainder);
-#endif
-}
-
 inline constexpr std::uint64_t half_bit = 0x8000000000000000u;
 
-// The rounding of every arithmetic result outside the plain normal range:
-// overflow to infinity, gradual underflow to a denormal or zero.
+// ---- The rounding primitives: every result that drops bits goes through these ----
+
+// (hi:lo) shifted right by `count`, every bit shifted out of the 128 OR-ed into the
+// lowest ("sticky"), so the rounding still sees whether anything was left behind.
+constexpr U128 shift_right_sticky(U128 v, std::uint64_t count) {
+    if (count == 0)
+        return v;
+    if (count < 64)
+        return {v.hi >> count,
+                (v.hi << (64 - count)) | (v.lo >> count) | ((v.lo << (64 - count)) != 0)};
+    if (count == 64)
+        return {0, v.hi | (v.lo != 0)};
+    if (count < 128)
+        return {0, (v.hi >> (count - 64)) | (((v.hi << (128 - count)) | v.lo) != 0)};
+    return {0, (v.hi | v.lo) != 0};
+}
+
+// Whether a magnitude rounds away from zero, given the lowest kept bit and the
+// dropped bits `rest` (the half at bit 63, below it sticky): the one ties-to-even
+// test, and the directed roundings.
+constexpr bool rounds_away(bool negative, bool kept_odd, std::uint64_t rest,
+                           Rounding direction = Rounding::to_nearest_even) {
+    switch (direction) {
+        case Rounding::to_nearest_even:
+            return rest > half_bit || (rest == half_bit && kept_odd);
+        case Rounding::down:
+            return negative && rest != 0;
+        case Rounding::up:
+            return !negative && rest != 0;
+        case Rounding::toward_zero:
+            return false;
+    }
+    return false;
+}
+
+// round_pack outside the plain normal range: overflow to infinity, gradual
+// underflow to a denormal or zero.
 Float80 round_pack_slow(bool negative, std::int32_t exponent, std::uint64_t significand,
                         std::uint64_t extra, Flags& flags);
 
 // Rounds (-1)^negative x (significand + extra/2^64) x 2^(exponent - 16383 - 63) once
 // to nearest, ties to even. `significand` has bit 63 set; `exponent` is biased and
-// may lie outside 1..0x7ffe; `extra` holds the bits below the significand with
-// every bit shifted out further OR-ed into its lowest bit.
+// may lie outside 1..0x7ffd; `extra` holds the bits below the significand with
+// every bit shifted out further OR-ed into its lowest bit. The normal range is
+// inline; the rest is the one rounding of every precision (float80.cpp).
 inline Float80 round_pack(bool negative, std::int32_t exponent, std::uint64_t significand,
                           std::uint64_t extra, Flags& flags) {
     if (exponent >= 1 && exponent <= 0x7ffd) [[likely]] {
         if (extra != 0) {
             flags |= flag_inexact;
-            if (extra > half_bit || (extra == half_bit && (significand & 1))) {
+            if (rounds_away(negative, significand & 1, extra)) {
                 if (++significand == 0) {
                     significand = Float80::integer_bit;
                     ++exponent;
@@ -279,25 +309,10 @@ inline Float80 add_normalized(bool na, std::int32_t ea, std::uint64_t ma, bool n
         ma = mb;
         mb = ms;
     }
-    const std::int32_t d = ea - eb;
-    std::uint64_t bs;  // b's significand aligned to a's
-    std::uint64_t bx;  // the bits shifted out of it, the rest OR-ed into the lowest
-    if (d == 0) {
-        bs = mb;
-        bx = 0;
-    } else if (d < 64) {
-        bs = mb >> d;
-        bx = mb << (64 - d);
-    } else if (d == 64) {
-        bs = 0;
-        bx = mb;
-    } else if (d < 128) {
-        bs = 0;
-        bx = (mb >> (d - 64)) | ((mb << (128 - d)) != 0);
-    } else {
-        bs = 0;
-        bx = 1;
-    }
+    // b's significand aligned to a's, and the bits shifted out of it.
+    const U128 aligned = shift_right_sticky({mb, 0}, static_cast<std::uint32_t>(ea - eb));
+    const std::uint64_t bs = aligned.hi;
+    std::uint64_t bx = aligned.lo;
     if (na == nb) {
         std::uint64_t sum = ma + bs;
         if (sum < ma) {  // carry: one place to the right
@@ -359,7 +374,7 @@ constexpr Float80 abs(Float80 a) {
                               a.significand());
 }
 
-// ---- The five operations, each rounded once --------------------------------------------------
+// ---- The four operations, each rounded once --------------------------------------------------
 inline Float80 add(Float80 a, Float80 b, Flags& flags) {
     if (detail::both_normal(a, b)) [[likely]]
         return detail::add_normalized(a.sign_bit(), a.exponent_field(), a.significand(),
@@ -380,7 +395,6 @@ inline Float80 multiply(Float80 a, Float80 b, Flags& flags) {
     return detail::multiply_special(a, b, flags);
 }
 Float80 divide(Float80 a, Float80 b, Flags& flags);
-Float80 sqrt(Float80 a, Flags& flags);  // sqrt(-0) = -0; below zero: invalid
 
 inline Float80 add(Float80 a, Float80 b) {
     Flags ignored = 0;
@@ -397,10 +411,6 @@ inline Float80 multiply(Float80 a, Float80 b) {
 inline Float80 divide(Float80 a, Float80 b) {
     Flags ignored = 0;
     return divide(a, b, ignored);
-}
-inline Float80 sqrt(Float80 a) {
-    Flags ignored = 0;
-    return sqrt(a, ignored);
 }
 
 inline Float80 operator+(Float80 a, Float80 b) {
@@ -467,7 +477,7 @@ inline std::uint32_t to_binary32_bits(Float80 v, Flags& flags) {
         const std::uint64_t rest = significand << 24;
         if (rest != 0) {
             flags |= flag_inexact;
-            kept += rest > detail::half_bit || (rest == detail::half_bit && (kept & 1));
+            kept += detail::rounds_away(v.sign_bit(), kept & 1, rest);
         }
         // A carry out of the 24 bits steps the exponent up, to infinity at the top.
         const std::uint32_t magnitude = (exponent << 23) + kept - 0x800000u;
@@ -482,10 +492,10 @@ inline std::uint32_t to_binary32_bits(Float80 v) {
     return to_binary32_bits(v, ignored);
 }
 inline float to_float(Float80 v, Flags& flags) {
-    return std::bit_cast<float>(to_binary32_bits(v, flags));
+    return console::bit_cast<float>(to_binary32_bits(v, flags));
 }
 inline float to_float(Float80 v) {
-    return std::bit_cast<float>(to_binary32_bits(v));
+    return console::bit_cast<float>(to_binary32_bits(v));
 }
 inline std::uint64_t to_binary64_bits(Float80 v, Flags& flags) {
     return detail::narrow_slow(v, 52, 11, flags);
@@ -495,78 +505,8 @@ inline std::uint64_t to_binary64_bits(Float80 v) {
     return to_binary64_bits(v, ignored);
 }
 inline double to_double(Float80 v) {
-    return std::bit_cast<double>(to_binary64_bits(v));
+    return console::bit_cast<double>(to_binary64_bits(v));
 }
-
-// The whole number v, when v is whole and within the type's range; nothing otherwise.
-std::optional<std::int64_t> to_int64(Float80 v);
-std::optional<std::uint64_t> to_uint64(Float80 v);
-
-// ---- Whole values and scaling ----------------------------------------------------------------
-enum class Rounding { to_nearest_even, down, up, toward_zero };
-
-// The whole value nearest v in the given direction, exact (inexact when it differs
-// from v); NaNs quieted, infinities and zeros as they are, the sign of a zero result
-// that of v (floor(-0.5) = -1, floor(0.5) = +0, floor(-0) = -0).
-Float80 round_to_whole(Float80 v, Rounding direction, Flags& flags);
-inline Float80 round_to_whole(Float80 v, Rounding direction) {
-    Flags ignored = 0;
-    return round_to_whole(v, direction, ignored);
-}
-// The greatest whole value not above v.
-inline Float80 floor(Float80 v, Flags& flags) {
-    return round_to_whole(v, Rounding::down, flags);
-}
-inline Float80 floor(Float80 v) {
-    return round_to_whole(v, Rounding::down);
-}
-inline Float80 trunc(Float80 v) {
-    return round_to_whole(v, Rounding::toward_zero);
-}
-// Round to a whole value, ties to even (nearbyint under round-to-nearest).
-inline Float80 nearbyint(Float80 v) {
-    return round_to_whole(v, Rounding::to_nearest_even);
-}
-
-// v x 2^n rounded once (ldexp): exact unless the result leaves the normal range.
-Float80 scale_by_power_of_two(Float80 v, int n, Flags& flags);
-inline Float80 scale_by_power_of_two(Float80 v, int n) {
-    Flags ignored = 0;
-    return scale_by_power_of_two(v, n, ignored);
-}
-
-// ---- Decomposition ------------------------------------------------------------------------------
-inline constexpr int exponent_of_zero = -2147483647 - 1;  // also of NaNs (as ilogbl on x86 glibc)
-inline constexpr int exponent_of_infinity = 2147483647;
-// The e with 2^e <= |v| < 2^(e+1) for a finite non-zero v (denormals included, down
-// to -16445); exponent_of_zero for zero and NaN, exponent_of_infinity for infinities.
-int binary_exponent(Float80 v);
-// v is finite and a whole number (zeros included).
-bool is_whole(Float80 v);
-
-// ---- Base-2 exponential and logarithm, correctly rounded
-// ------------------------------------------- 2^v rounded once to nearest (ties cannot occur except
-// for whole v, where the result is exact or the tie below the denormals rounds to even). Overflow
-// above 16383.99..., underflow below -16382; 2^-inf = +0, 2^+inf = +inf.
-Float80 exp2(Float80 v, Flags& flags);
-inline Float80 exp2(Float80 v) {
-    Flags ignored = 0;
-    return exp2(v, ignored);
-}
-// log2 v rounded once to nearest; exact for powers of two. log2(+-0) = -inf with
-// division by zero; below zero: invalid; log2(+inf) = +inf.
-Float80 log2(Float80 v, Flags& flags);
-inline Float80 log2(Float80 v) {
-    Flags ignored = 0;
-    return log2(v, ignored);
-}
-
-namespace detail {
-// The same at a fixed working precision of `limbs` 64-bit words (2, 4 or 8), for
-// tests of the precision ladder; `certain` says whether the rounding test passed.
-Float80 exp2_at_precision(Float80 v, int limbs, Flags& flags, bool& certain);
-Float80 log2_at_precision(Float80 v, int limbs, Flags& flags, bool& certain);
-}  // namespace detail
 
 }  // namespace console::f80
 

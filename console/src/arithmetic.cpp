@@ -6,6 +6,7 @@
 // on it record nothing new (the first fault wins anyway).
 #include "console.h"
 #include "fault_register.h"
+#include "float80_math.h"
 
 namespace console {
 

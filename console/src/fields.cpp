@@ -13,7 +13,6 @@ constexpr int max_mantissa_digits = 18;
 constexpr int max_exponent_digits_value = 324;
 constexpr int max_effective_exponent = 306;
 static_assert(max_effective_exponent <= largest_decimal_exponent);
-constexpr int max_exact_power = 18;  // 10^18 is exact in Extended
 constexpr std::uint32_t max_based_value = 65535;
 
 bool at(std::string_view line, std::size_t position, char c) {
@@ -130,24 +129,18 @@ std::optional<int> read_exponent(std::string_view line, std::size_t& position) {
     return negative ? -value : value;
 }
 
-Float80 exact_power_of_ten(int exponent) {
-    std::uint64_t power = 1;
-    for (int i = 0; i < exponent; ++i) power *= 10;
-    return Float80::from_uint64(power);
-}
-
 // mantissa x 10^exponent in Extended. Up to 10^18 the power is exact, so one
 // operation rounds once. Beyond, the exact decimal conversion gives the correctly
 // rounded value, which a chain of Extended multiplications could miss by ulps.
 Float80 scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
     const Float80 exact_mantissa = Float80::from_uint64(mantissa);
-    if (exponent >= 0 && exponent <= max_exact_power) {
+    if (exponent >= 0 && exponent <= last_exact_power_of_ten) {
         return f80::multiply(exact_mantissa, exact_power_of_ten(exponent));
     }
-    if (exponent < 0 && -exponent <= max_exact_power) {
+    if (exponent < 0 && -exponent <= last_exact_power_of_ten) {
         return f80::divide(exact_mantissa, exact_power_of_ten(-exponent));
     }
-    return decimal_to_float80(mantissa, exponent);
+    return *decimal_to_float80(mantissa, exponent);  // within its range: see above
 }
 
 // A decimal number: sign, digits, point, digits, exponent. Nothing when invalid.

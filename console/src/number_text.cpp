@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "console.h"
+#include "decimal_to_float80.h"
 #include "float80.h"
+#include "float80_math.h"
 #include "number_layout.h"
 
 namespace console {
@@ -19,17 +21,10 @@ constexpr Float80 log2_of10 = Float80::from_bits(0x4000, 0xd49a784bcd1b8afe);
 constexpr Float80 log10_of2 = Float80::from_bits(0x3ffd, 0x9a209a84fbcff799);
 
 constexpr int significant_digit_count = 16;
-constexpr int last_exact_power = 18;  // 10^18 < 2^64: exact in 80 bits
 
 const Float80 ten = Float80::from_int(10);
-const Float80 lowest_scaled = Float80::from_int64(1000000000000000);    // 10^15
-const Float80 highest_scaled = Float80::from_int64(10000000000000000);  // 10^16
-
-Float80 exact_power_of_ten(int n) {
-    std::uint64_t power = 1;
-    for (int i = 0; i < n; ++i) power *= 10;
-    return Float80::from_uint64(power);
-}
+constexpr Float80 lowest_scaled = exact_power_of_ten(significant_digit_count - 1);
+constexpr Float80 highest_scaled = exact_power_of_ten(significant_digit_count);
 
 // 2^(n x log2 10) with the exponent formed as one 80-bit product and the power
 // correctly rounded.
@@ -39,7 +34,7 @@ Float80 power_of_two_for_ten(int n) {
 
 // The scale factor 10^n: exact up to 10^18, the base-2 power otherwise.
 Float80 power_of_ten(int n) {
-    if (n >= 0 && n <= last_exact_power) {
+    if (n >= 0 && n <= last_exact_power_of_ten) {
         return exact_power_of_ten(n);
     }
     return power_of_two_for_ten(n);

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "float80.h"
+#include "float80_parts.h"
 
 namespace console {
 

@@ -6,21 +6,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "child_process.h"
+#include "pty_child.h"
 
 namespace {
 
 using console::Language;
 using testing_support::ChildResult;
-using testing_support::ChildRun;
+using testing_support::PtyChild;
+using namespace std::chrono_literals;
 
 const std::string version = PROJECT_VERSION_TEXT;
 
@@ -184,39 +186,15 @@ TEST(CommandLine, TheFirstLocaleVariableSetAndNotEmptyChoosesTheLanguage) {
     }
 }
 
-// A pseudo-terminal for the program's standard input, so that a program that
-// wrongly took the terminal would leave its modes changed.
-class PseudoTerminal {
-  public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
-            slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    }
-    ~PseudoTerminal() {
-        if (slave_ >= 0)
-            close(slave_);
-        if (master_ >= 0)
-            close(master_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    int slave() const { return slave_; }
-    termios modes() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-
-  private:
-    int master_ = -1;
-    int slave_ = -1;
-};
-
-bool same_modes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag;
+// The program runs with its standard input on a pseudo-terminal, its standard
+// output and error on pipes: a program that wrongly took the terminal would leave
+// its modes changed.
+ChildResult run_on_terminal(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) {
+    PtyChild child({arguments, environment, false});
+    const std::optional<int> status = child.wait_for_exit(20s);
+    testing_support::expect_modes_as_at_start(child);
+    return {status.value_or(-1), child.standard_output(), child.standard_error()};
 }
 
 TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
@@ -236,21 +214,14 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
         for (const Locale& locale : locales) {
             std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
             environment.insert(environment.end(), locale.variables.begin(), locale.variables.end());
-            auto run = [&](const std::string& argument, const PseudoTerminal& terminal) {
-                return testing_support::run_child({{PROGRAM_BINARY_DIR "/" + name, argument},
-                                                   environment,
-                                                   terminal.slave(),
-                                                   std::chrono::seconds(20)});
+            auto run = [&](const std::string& argument) {
+                return run_on_terminal({PROGRAM_BINARY_DIR "/" + name, argument}, environment);
             };
             std::string shown;
             for (const std::string& v : locale.variables) shown += v + " ";
             SCOPED_TRACE(name + " " + shown);
 
-            PseudoTerminal terminal;
-            ASSERT_GE(terminal.slave(), 0);
-            const termios modes_before = terminal.modes();
-
-            const ChildResult help = run("--help", terminal);
+            const ChildResult help = run("--help");
             EXPECT_EQ(help.status, 0);
             EXPECT_TRUE(help.standard_output.starts_with(help_start(name, locale.language)))
                 << help.standard_output;
@@ -258,7 +229,7 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
             EXPECT_LE(longest_line_in_characters(help.standard_output), 79u);
             EXPECT_EQ(help.standard_error, "");
 
-            const ChildResult shown_version = run("--version", terminal);
+            const ChildResult shown_version = run("--version");
             EXPECT_EQ(shown_version.status, 0);
             EXPECT_TRUE(shown_version.standard_output.starts_with(version_start(name)))
                 << shown_version.standard_output;
@@ -267,8 +238,7 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
             EXPECT_NE(shown_version.standard_output.find(licence), std::string::npos);
             EXPECT_EQ(shown_version.standard_error, "");
 
-            expect_usage_error(run("--bogus", terminal), name, "--bogus", locale.language);
-            EXPECT_TRUE(same_modes(terminal.modes(), modes_before));
+            expect_usage_error(run("--bogus"), name, "--bogus", locale.language);
         }
     }
 }
@@ -290,11 +260,11 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
     for (const auto& language : languages) {
         for (const std::string argument : {"--help", "--version"}) {
             SCOPED_TRACE(argument + " " + language.language);
-            ChildRun run{{PROGRAM_BINARY_DIR "/ecore_design", argument},
-                         std::vector<std::string>{language.language},
-                         -1,
-                         std::chrono::seconds(20),
-                         full};
+            testing_support::ChildRun run{{PROGRAM_BINARY_DIR "/ecore_design", argument},
+                                          std::vector<std::string>{language.language},
+                                          -1,
+                                          std::chrono::seconds(20),
+                                          full};
             const ChildResult result = testing_support::run_child(run);
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.standard_error, language.message);

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 
+#include "decimal_to_float80.h"
 #include "extended_values.h"
 
 namespace {
 
+using console::Extended;
+using console::Float80;
 using console::read_number_field;
 using console::read_text_field;
 
@@ -148,7 +154,45 @@ TEST(NumberField, CorrectlyRoundedValues) {
     // 0.1 is not the binary64 value widened: every bit of the long double counts.
     EXPECT_NE(number_of("0.1"), static_cast<long double>(0.1));
 }
+
+// The exact conversion at the ends of its range, with the largest mantissa.
+TEST(DecimalToFloat80, CorrectToTheEndsOfItsRange) {
+    struct Case {
+        std::uint64_t mantissa;
+        int exponent;
+        long double expected;
+    };
+    const Case cases[] = {
+        {18446744073709551615u, 330, 18446744073709551615e330L},
+        {18446744073709551615u, -330, 18446744073709551615e-330L},
+        {1, 330, 1e330L},
+        {1, -330, 1e-330L},
+        {999999999999999999u, 329, 999999999999999999e329L},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Float80> v = console::decimal_to_float80(c.mantissa, c.exponent);
+        ASSERT_TRUE(v.has_value()) << c.mantissa << "e" << c.exponent;
+        EXPECT_EQ(to_x87(Extended::from_float80(*v)), c.expected)
+            << c.mantissa << "e" << c.exponent;
+    }
+}
 #endif
+
+// Beyond the range its exact integers are sized for, it refuses instead of
+// losing a carry.
+TEST(DecimalToFloat80, RefusesBeyondItsRange) {
+    const int exponents[] = {console::largest_decimal_exponent + 1,
+                             -console::largest_decimal_exponent - 1,
+                             367,
+                             -367,
+                             4933,
+                             std::numeric_limits<int>::max(),
+                             std::numeric_limits<int>::min()};
+    for (const int exponent : exponents) {
+        EXPECT_FALSE(console::decimal_to_float80(18446744073709551615u, exponent)) << exponent;
+        EXPECT_FALSE(console::decimal_to_float80(0, exponent)) << exponent;
+    }
+}
 
 struct PositionCase {
     const char* line;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "float80_parts.h"
 #include "float80_reference.h"
 
 namespace {
@@ -841,8 +842,41 @@ TEST(Float80Exp2Log2, ExactAndSpecialValues) {
                      Float80::from_bits(0xbfbf, 0xb8aa3b295c17f0bcu));
 }
 
-// The precision ladder: wherever the first rung is certain, every rung agrees.
+// 2^t of a t that is not whole is irrational, so it is inexact even where the
+// approximation's bits happen to end at the significand (these two did, at the
+// first rung), and underflows when tiny.
+TEST(Float80Exp2Log2, AnIrrationalResultIsInexactAtEveryPrecision) {
+    struct Case {
+        Float80 t;
+        Float80 expected;
+        Flags flags;
+    };
+    const Case cases[] = {
+        {Float80::from_bits(0xbfc1, 0xb8aa3b295c17f0bcu),
+         Float80::from_bits(0x3ffe, 0xfffffffffffffffcu), f80::flag_inexact},
+        {Float80::from_bits(0xbfbf, 0xb8aa3b295c17f0bbu),
+         Float80::from_bits(0x3ffe, 0xffffffffffffffffu), f80::flag_inexact},
+        {Float80::from_double(-16445.5), Float80::from_bits(0, 1),
+         f80::flag_underflow | f80::flag_inexact},
+    };
+    for (const Case& c : cases) {
+        for (int limbs : {2, 4, 8}) {
+            Flags flags = 0;
+            bool certain = false;
+            const Float80 r = f80::detail::exp2_at_precision(c.t, limbs, flags, certain);
+            EXPECT_SAME_BITS(r, c.expected) << describe(c.t) << " at " << limbs;
+            EXPECT_EQ(int{flags}, int{c.flags}) << describe(c.t) << " at " << limbs;
+        }
+        Flags flags = 0;
+        EXPECT_SAME_BITS(f80::exp2(c.t, flags), c.expected) << describe(c.t);
+        EXPECT_EQ(int{flags}, int{c.flags}) << describe(c.t);
+    }
+}
+
+// The precision ladder: wherever the first rung is certain, every rung agrees,
+// and the last is never in doubt.
 TEST(Float80Exp2Log2, TheLadderAgreesAtEveryPrecision) {
+    const unsigned uncertain_before = f80::detail::uncertain_exp2_log2_results();
     Random random(4);
     for (int i = 0; i < 3000; ++i) {
         const unsigned t_sign = random.below(2) ? 0x8000 : 0;
@@ -854,19 +888,24 @@ TEST(Float80Exp2Log2, TheLadderAgreesAtEveryPrecision) {
                                              random.next() | 0x8000000000000000u);
         for (int function = 0; function < 2; ++function) {
             Float80 results[3];
+            Flags flags[3] = {};
             int k = 0;
             for (int limbs : {2, 4, 8}) {
-                Flags flags = 0;
                 bool certain = false;
-                results[k++] = function == 0
-                                   ? f80::detail::exp2_at_precision(t, limbs, flags, certain)
-                                   : f80::detail::log2_at_precision(x, limbs, flags, certain);
+                results[k] = function == 0
+                                 ? f80::detail::exp2_at_precision(t, limbs, flags[k], certain)
+                                 : f80::detail::log2_at_precision(x, limbs, flags[k], certain);
+                ++k;
                 EXPECT_TRUE(certain);
             }
             EXPECT_SAME_BITS(results[1], results[0]);
             EXPECT_SAME_BITS(results[2], results[0]);
+            EXPECT_EQ(int{flags[1]}, int{flags[0]});
+            EXPECT_EQ(int{flags[2]}, int{flags[0]});
+            (void)(function == 0 ? f80::exp2(t) : f80::log2(x));
         }
     }
+    EXPECT_EQ(f80::detail::uncertain_exp2_log2_results(), uncertain_before);
 }
 
 // ---- Randomized differential run against the x87 (x86 only) -------------------------------------

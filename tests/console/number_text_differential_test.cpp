@@ -34,6 +34,7 @@ bool powers_come_from_table(Float80 v) {
 }
 
 TEST(NumberTextDifferential, FreeFormatAndPicturesMatchTheX87) {
+    const unsigned uncertain_before = console::f80::detail::uncertain_exp2_log2_results();
     Random random(0x7e47);
     int beyond_table_differences = 0;
     for (int i = 0; i < cases; ++i) {
@@ -57,6 +58,8 @@ TEST(NumberTextDifferential, FreeFormatAndPicturesMatchTheX87) {
     }
     std::printf("free format beyond the table of powers: %d of %d differ from exp2l's digits\n",
                 beyond_table_differences, cases);
+    // Every power of ten beyond the exact ones came out of a certain rounding.
+    EXPECT_EQ(console::f80::detail::uncertain_exp2_log2_results(), uncertain_before);
 }
 
 TEST(NumberTextDifferential, NumberFieldMatchesTheX87) {

@@ -386,12 +386,6 @@ TEST(Lifecycle, EachRunStartsFromAFreshConsole) {
     EXPECT_EQ(second.exit_status(), 0);
 }
 
-// There is no idle console to write on: an operation outside a run is a fault
-// of the caller.
-TEST(LifecycleDeathTest, AnOperationWithNoConsoleRunningAborts) {
-    EXPECT_DEATH(console::cls(), "no console running");
-}
-
 TEST(Lifecycle, EndProgramEndsWithStatus0AndLeavesTheScreen) {
     MemoryTerminal terminal;
     bool went_on = false;

@@ -27,7 +27,8 @@ constexpr Time tick_9 = std::chrono::nanoseconds(494328611);
 constexpr Time tick_16 = std::chrono::nanoseconds(878806419);
 
 // Tones as the console sounds them: queued by beep, played back to back, heard
-// to their end when the process ends.
+// to their end when the process ends. (On the fake clock a sleeping player moves
+// time too, so a pause is only begun with no tone waiting to start.)
 TEST(TonePlayer, TonesStartBackToBackOrWhenAsked) {
     struct Case {
         const char* name;
@@ -50,10 +51,10 @@ TEST(TonePlayer, TonesStartBackToBackOrWhenAsked) {
          },
          {ms(0), tick_8},
          tick_8 + console::tone_length},
-        {"a beep while a tone sounds: after its end",
+        {"three at once: each after the one before",
          [] {
              console::beep();
-             console::beep_times(1);
+             console::beep();
              console::beep();
          },
          {ms(0), ms(247), ms(494)},

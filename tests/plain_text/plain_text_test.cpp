@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "program_source.h"
+#include "temporary_directory.h"
 #include "text_file.h"
 
 namespace {
@@ -100,9 +101,9 @@ TEST(PlainText, EachDialogueWritesItsScreensAsText) {
 // the program ends with the reason on standard error and a status that says so.
 // A pipe nobody reads ends it as it ends `yes | head`: by SIGPIPE, silently.
 TEST(PlainText, AFailedWriteOrReadEndsWithTheReasonAndAFailingStatus) {
-    char folder[] = "/tmp/plain-text-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/screens.txt";
+    const testing_support::TemporaryDirectory folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string file = folder.path() + "/screens.txt";
     const std::string answers = "220\n12\n1\nY\n";
     const std::string whole = fixture("ecore_design_220_12_1.txt");
     ASSERT_GT(whole.size(), 1024u);
@@ -141,8 +142,6 @@ TEST(PlainText, AFailedWriteOrReadEndsWithTheReasonAndAFailingStatus) {
             EXPECT_EQ(testing_support::read_file(file), whole.substr(0, c.file_bytes));
         }
     }
-    unlink(file.c_str());
-    rmdir(folder);
 }
 
 // The fixture holds "{place}" where the report shows its place number.

@@ -5,12 +5,12 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_process.h"
+#include "poll_until.h"
 #include "scripted_run.h"
 
 namespace {
@@ -212,23 +212,13 @@ TEST(HangUp, KillingThePaneEndsTheProgram) {
     const pid_t pid = run.program_pid();
     ASSERT_GT(pid, 0);
     run.pane().kill_pane();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool gone = false;
-    while (!gone && std::chrono::steady_clock::now() < deadline) {
-        // Ended, or ended and not yet reaped by its new parent.
-        std::string state;
-        if (FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
-            char buffer[512] = {};
-            const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
-            std::fclose(stat);
-            const std::string text(buffer, n);
-            const std::size_t close = text.rfind(')');
-            state = close == std::string::npos ? "" : text.substr(close + 2, 1);
-        }
-        gone = state.empty() || state == "Z";
-        if (!gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Ended, or ended and not yet reaped by its new parent.
+    const bool gone = testing_support::poll_until(
+        [&] {
+            const char state = testing_support::process_state(pid);
+            return state == 0 || state == 'Z';
+        },
+        std::chrono::seconds(5));
     EXPECT_TRUE(gone) << "the program still runs after its terminal was hung up";
 }
 

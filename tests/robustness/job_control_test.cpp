@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "child_process.h"
+#include "poll_until.h"
 #include "temporary_directory.h"
 #include "text_file.h"
 #include "tmux_session.h"
 
 namespace {
 
+using testing_support::poll_until;
 using testing_support::TemporaryDirectory;
 using testing_support::TmuxSession;
 using namespace std::chrono_literals;
@@ -58,16 +60,6 @@ void PrintTo(const Scenario& scenario, std::ostream* out) {
     *out << scenario.name;
 }
 
-bool poll_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // The shell waits for a command: the cursor stands right after its prompt.
 bool shell_waits(TmuxSession& pane) {
     const std::vector<std::string> rows = pane.screen_rows();
@@ -92,26 +84,17 @@ pid_t job_pid(TmuxSession& pane) {
     return pid;
 }
 
-// The state letter of a process (R, S, T, ...); empty when it is gone.
-std::string process_state(pid_t pid) {
-    const std::string stat = testing_support::read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos || name_end + 2 >= stat.size()
-               ? std::string()
-               : stat.substr(name_end + 2, 1);
-}
-
 // The job's process has exited with `status`. bash may be slow to reap a job
 // that was stopped: its zombie tells the status meanwhile.
 bool exited_with(TmuxSession& pane, pid_t pid, const std::string& status) {
-    const std::string state = process_state(pid);
-    if (state == "Z") {
+    const char state = testing_support::process_state(pid);
+    if (state == 'Z') {
         const std::string stat =
             testing_support::read_file("/proc/" + std::to_string(pid) + "/stat");
         const int wait_status = std::atoi(stat.substr(stat.rfind(' ') + 1).c_str());
         return WIFEXITED(wait_status) && std::to_string(WEXITSTATUS(wait_status)) == status;
     }
-    if (!state.empty())
+    if (state != 0)
         return false;
     pane.type_line("jobs");
     return pane.wait_for_text("Exit " + status, 500ms);
@@ -122,7 +105,9 @@ pid_t last_job_pid = 0;
 
 std::string process_report(pid_t pid) {
     const std::string folder = "/proc/" + std::to_string(pid);
-    return "job " + std::to_string(pid) + " state " + process_state(pid) + " in " +
+    const char state = testing_support::process_state(pid);
+    return "job " + std::to_string(pid) + " state " +
+           (state != 0 ? std::string(1, state) : "gone") + " in " +
            testing_support::read_file(folder + "/wchan") + "\n" +
            testing_support::read_file(folder + "/status");
 }
@@ -146,7 +131,8 @@ bool take(TmuxSession& pane, const Step& step) {
         case Do::job_stopped: {
             const pid_t pid = job_pid(pane);
             last_job_pid = pid;
-            return pid > 0 && poll_until([&] { return process_state(pid) == "T"; }, 10s);
+            return pid > 0 &&
+                   poll_until([&] { return testing_support::process_state(pid) == 'T'; }, 10s);
         }
         case Do::kill_job: {
             const pid_t pid = job_pid(pane);

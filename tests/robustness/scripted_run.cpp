@@ -5,13 +5,15 @@
 
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
+#include "poll_until.h"
 #include "text_file.h"
 
 namespace robustness {
 
 namespace {
+
+using testing_support::poll_until;
 
 // $1 the directory for the records, $2 the program, $3 the kind of input. The
 // traps keep the script alive through a Ctrl+C meant for the program (exec gives
@@ -66,17 +68,6 @@ void remove_directory(const std::string& path) {
         closedir(directory);
     }
     rmdir(path.c_str());
-}
-
-template <typename Condition>
-bool poll_until(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // A record is complete once its line end is written.

@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "poll_until.h"
 #include "screen_fixture.h"
+#include "temporary_directory.h"
 #include "text_file.h"
 #include "tmux_session.h"
 #include "utf8.h"
@@ -19,8 +20,9 @@
 namespace {
 
 using testing_support::read_file;
-
+using testing_support::TemporaryDirectory;
 using testing_support::TmuxSession;
+using namespace std::chrono_literals;
 
 const std::string ecore_design = PROGRAM_BINARY_DIR "/ecore_design";
 
@@ -36,24 +38,18 @@ std::vector<std::string> fixture_rows(const std::string& name) {
 }
 
 bool wait_for_rows(TmuxSession& pane, const std::vector<std::string>& rows) {
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (pane.screen_rows() == rows)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing_support::poll_until([&] { return pane.screen_rows() == rows; }, 10s);
 }
 
 // The shell waits for a command: the cursor stands right after its prompt.
 bool wait_for_shell(TmuxSession& pane) {
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        const std::vector<std::string> rows = pane.screen_rows();
-        const TmuxSession::Cursor cursor = pane.cursor();
-        if (cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$"))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing_support::poll_until(
+        [&] {
+            const std::vector<std::string> rows = pane.screen_rows();
+            const TmuxSession::Cursor cursor = pane.cursor();
+            return cursor.y < static_cast<int>(rows.size()) && rows[cursor.y].ends_with("shell$");
+        },
+        10s);
 }
 
 // The modes of the pane's terminal as the program in it has set them.
@@ -69,23 +65,6 @@ termios pane_modes(TmuxSession& pane) {
 bool raw(const termios& modes) {
     return (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
-
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        char path[] = "/tmp/robustness-XXXXXX";
-        path_ = mkdtemp(path) ? path : "";
-    }
-    ~TemporaryDirectory() {
-        for (const char* name : {"before", "suspended", "after", "pid"})
-            unlink((path_ + "/" + name).c_str());
-        rmdir(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // Ctrl+Z with an answer half typed: the shell gets the terminal back as it was
 // (modes, echo, cursor), and after fg the screen is back whole with the typed

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "float80.h"
+#include "float80_math.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define FLOAT80_HARDWARE_REFERENCE 1

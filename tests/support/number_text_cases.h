@@ -20,7 +20,7 @@ using float80_reference::Random;
 inline Float80 near_decimal(Random& random, int exponent_spread) {
     const std::uint64_t digits = 1000000000000000u + random.next() % 9000000000000000u;
     const int exponent = static_cast<int>(random.below(2 * exponent_spread + 1)) - exponent_spread;
-    const Float80 v = console::decimal_to_float80(digits, exponent);
+    const Float80 v = *console::decimal_to_float80(digits, exponent);
     const std::uint64_t moved = v.significand() + random.below(7) - 3;
     const std::uint16_t sign = random.below(2) ? 0x8000 : 0;
     return Float80::from_bits(static_cast<std::uint16_t>(v.sign_exponent() | sign),

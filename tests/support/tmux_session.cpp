@@ -2,72 +2,27 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
+#include "child_process.h"
+#include "poll_until.h"
 #include "screen_fixture.h"
-
-extern char** environ;
 
 namespace testing_support {
 
 namespace {
 
-struct ProcessResult {
-    int status = -1;  // exit status, -1 when it could not run or died by a signal
-    std::string output;
-};
-
-// Runs `argv` (looked up in PATH) with standard input and error on /dev/null and
-// returns its exit status and standard output.
-ProcessResult run_process(const std::vector<std::string>& argv) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-
-    ProcessResult result;
-    if (spawned != 0) {
-        close(pipe_fds[0]);
-        return result;
-    }
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) != 0) {
-        if (n > 0)
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        // n < 0 is EINTR here; read again
-    }
-    close(pipe_fds[0]);
-    int wait_status = 0;
-    while (waitpid(pid, &wait_status, 0) < 0) {
-    }
-    if (WIFEXITED(wait_status))
-        result.status = WEXITSTATUS(wait_status);
-    return result;
-}
+// tmux's own commands end at once; one that does not is a hung server.
+constexpr std::chrono::seconds tmux_command_timeout{10};
 
 const std::string session_name = "program";
 
@@ -113,16 +68,47 @@ const char* const tmux_configuration = "set -g remain-on-exit on\nset -g status 
 // with a handler is reset by exec, so the command still gets the default action.
 const char* const status_recorder = "trap : INT; \"$@\"; echo $? > \"$0\"";
 
-template <typename Condition>
-bool poll_until(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Should the test process die with the server still up (a crash, or SIGKILL at a
+// test's timeout), a watcher outside the test's process tree kills the server: it
+// waits on a pipe only the test holds. A byte down the pipe, sent when the
+// session has cleaned up, ends the watch with nothing to do. Returns the pipe's
+// write end, -1 when no watch could start.
+int watch_server(const std::string& socket_name) {
+    const std::vector<std::string> kill_server = {"tmux", "-L", socket_name, "kill-server"};
+    std::vector<char*> argv = null_terminated(kill_server);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t middle = fork();
+    if (middle == 0) {
+        // In the forked child of a multi-threaded process: no allocation. The
+        // middle process ends at once, leaving the watcher to the init process.
+        setsid();
+        if (fork() != 0)
+            _exit(0);
+        const int null_device = open("/dev/null", O_RDWR);
+        dup2(ends[0], STDIN_FILENO);
+        dup2(null_device, STDOUT_FILENO);
+        dup2(null_device, STDERR_FILENO);
+        closefrom(STDERR_FILENO + 1);  // keeps none of the test's descriptors
+        char done = 0;
+        ssize_t count = 0;
+        while ((count = read(STDIN_FILENO, &done, 1)) < 0 && errno == EINTR) {
+        }
+        if (count == 1)
+            _exit(0);
+        execvp(argv[0], argv.data());
+        _exit(127);
     }
+    close(ends[0]);
+    if (middle < 0) {
+        close(ends[1]);
+        return -1;
+    }
+    // Not its group: the watcher is in it. It has ended or is about to.
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return ends[1];
 }
 
 // SGR numbers colours in ANSI order (red 1, blue 4); the screen model uses the PC
@@ -184,7 +170,7 @@ std::size_t utf8_length(unsigned char lead) {
 }  // namespace
 
 bool tmux_available() {
-    return run_process({"tmux", "-V"}).status == 0;
+    return run_child({{"tmux", "-V"}, std::nullopt, -1, tmux_command_timeout}).status == 0;
 }
 
 std::vector<std::vector<PaneCell>> parse_pane_cells(std::string_view captured) {
@@ -227,7 +213,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, int columns, i
     arguments.insert(arguments.end(), {"sh", "-c", status_recorder, status_path_});
     arguments.insert(arguments.end(), command.begin(), command.end());
     try {
+        // First: the server may come up even when the test dies while starting it.
+        server_watch_ = watch_server(socket_name_);
         tmux(arguments);
+        pane_session_ = std::atoi(display("#{pane_pid}").c_str());
         socket_path_ = display("#{socket_path}");
         const std::string shown = display("#{pane_width}x#{pane_height}");
         if (shown != std::to_string(columns) + "x" + std::to_string(rows)) {
@@ -244,21 +233,33 @@ TmuxSession::~TmuxSession() {
 }
 
 void TmuxSession::clean_up() {
+    // Also the jobs an interactive shell in the pane started, which a hang-up
+    // alone may leave running.
+    if (pane_session_ > 0) {
+        for (const pid_t pid : processes_of_session(pane_session_)) kill(pid, SIGKILL);
+    }
     tmux({"kill-server"}, false);
     if (!socket_path_.empty())
         unlink(socket_path_.c_str());
     unlink(config_path_.c_str());
     unlink(status_path_.c_str());
+    if (server_watch_ >= 0) {
+        const char done = 1;
+        if (write(server_watch_, &done, 1) != 1) {
+            // The watcher then kills a server that is already gone.
+        }
+        close(server_watch_);
+    }
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments, bool must_succeed) {
     std::vector<std::string> argv = {"tmux", "-L", socket_name_, "-f", config_path_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessResult result = run_process(argv);
+    const ChildResult result = run_child({argv, std::nullopt, -1, tmux_command_timeout});
     if (must_succeed && result.status != 0) {
         throw std::runtime_error("tmux " + arguments.front() + " failed");
     }
-    return result.output;
+    return result.standard_output;
 }
 
 void TmuxSession::send_text(std::string_view text) {

@@ -1,5 +1,7 @@
 // A program running in a real terminal for tests: a private tmux server (its own
 // socket, no user configuration) with one pane of exactly 80x25 running a command.
+// The server and whatever runs in the pane end with the session, and with the
+// test process should it die first. Every tmux command has a deadline.
 // Keys go in with send-keys; the screen, its colours and the cursor come out
 // through tmux's own reports. The command runs as the child of a small fixed shell
 // script that records its exit status. tmux is run with an argument vector, and
@@ -10,6 +12,8 @@
 //     pane.send_text("220");
 //     pane.send_key("Enter");
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <optional>
@@ -49,7 +53,7 @@ class TmuxSession {
     // that its last screen and exit status can be read. Throws std::runtime_error
     // when tmux cannot start or the pane does not get the asked size.
     explicit TmuxSession(const std::vector<std::string>& command, int columns = 80, int rows = 25);
-    // Kills the server (and with it the command, if it still runs).
+    // Kills what still runs in the pane, then the server.
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -103,7 +107,8 @@ class TmuxSession {
     std::string display(std::string_view format);
 
   private:
-    // Kills the server and removes the socket and the temporary files.
+    // Kills what runs in the pane and the server, removes the socket and the
+    // temporary files, and stops the watch.
     void clean_up();
     // Runs tmux on this session's socket; returns its standard output.
     std::string tmux(std::vector<std::string> arguments, bool must_succeed = true);
@@ -112,6 +117,8 @@ class TmuxSession {
     std::string config_path_;
     std::string socket_path_;
     std::string status_path_;  // the command's exit status, written when it ends
+    pid_t pane_session_ = 0;   // the pane's first process leads the pane's session
+    int server_watch_ = -1;    // held open while the server is this session's
 };
 
 // The pane shows the screen fixture at `fixture_path` (relative to tests/): the

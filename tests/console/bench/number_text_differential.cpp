@@ -220,8 +220,10 @@ int main(int argc, char** argv) {
     std::printf(
         "(exp2l digits: values beyond the table of powers whose text differs from the\n"
         " former exp2l-based digits; compared there with correctly rounded powers)\n");
+    const unsigned uncertain = console::f80::detail::uncertain_exp2_log2_results();
+    std::printf("powers of ten in doubt at the last precision: %u\n", uncertain);
     std::printf("%s\n", all.mismatches == 0 ? "mismatches: 0" : "MISMATCHES FOUND");
-    return all.mismatches == 0 ? 0 : 1;
+    return all.mismatches == 0 && uncertain == 0 ? 0 : 1;
 #else
     (void)value_count;
     (void)text_count;
