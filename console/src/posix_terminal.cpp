@@ -312,8 +312,6 @@ TerminalCapabilities describe_or_stop() {
     return capabilities;
 }
 
-}  // namespace
-
 // A stack limit below what the program needs is raised where the hard limit
 // lets it (the main stack grows up to the limit in force when it grows); where
 // it does not, the program says so and ends before it touches the terminal.
@@ -334,6 +332,8 @@ void take_enough_stack() {
     std::fputc('\n', stderr);
     std::exit(1);
 }
+
+}  // namespace
 
 Platform& open_posix_terminal() {
     take_enough_stack();
