@@ -1,9 +1,9 @@
 # Installation and packages: the three programs, their manual pages in English
-# and Russian, README, LICENSE and a Debian copyright file; CPack makes a .deb
-# and a .tar.gz of the same tree.
+# and Russian, README, LICENSE and Debian's copyright and changelog files; CPack
+# makes a .deb and a .tar.gz of the same tree.
 #
-#     cmake --install build --prefix DIR     DIR/bin, DIR/share/man, DIR/share/doc
-#     cd build && cpack -G DEB               transformer-design_<version>_<arch>.deb
+#     cmake --install build --strip --prefix DIR   DIR/bin, DIR/share/man, DIR/share/doc
+#     cd build && cpack -G DEB        transformer-design_<version>_<arch>.deb (stripped)
 include(GNUInstallDirs)
 
 set(package_name transformer-design)
@@ -44,6 +44,18 @@ set(CPACK_PACKAGE_VENDOR "The transformer_design authors")
 set(PACKAGE_MAINTAINER "The transformer_design authors <maintainers@example.org>"
   CACHE STRING "Maintainer of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+
+# The Debian changelog, named as a native package's is (the version has no Debian
+# revision), compressed as the manual pages are.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${PROJECT_BINARY_DIR}/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${package_doc_dir})
+
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design small mains transformers at the bench")
 # The closing newline keeps CPack from stripping the indent of the last item.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

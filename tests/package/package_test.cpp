@@ -1,5 +1,6 @@
 // The Debian package as a user gets it: made by cpack from this build, listed and
-// unpacked with dpkg-deb, and its ecore_design run from the unpacked tree.
+// unpacked with dpkg-deb, its ecore_design run from the unpacked tree, and
+// checked by lintian.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -86,17 +87,26 @@ void design_one_transformer(const std::filesystem::path& program) {
     EXPECT_EQ(pane.wait_for_exit(), 0);
 }
 
-TEST(DebianPackage, BuildsListsUnpacksAndRuns) {
-    if (!testing_support::program_on_path("dpkg-deb"))
-        GTEST_SKIP() << "dpkg-deb is not installed";
-    TemporaryFolder scratch;
-    ASSERT_FALSE(scratch.path().empty());
+// Each test makes the package from this build afresh, in a folder of its own.
+class DebianPackage : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!testing_support::program_on_path("dpkg-deb"))
+            GTEST_SKIP() << "dpkg-deb is not installed";
+        ASSERT_FALSE(scratch_.path().empty());
+        const ChildResult made =
+            run({CPACK_PROGRAM, "-G", "DEB", "--config", CPACK_CONFIG, "-B", scratch_.path()});
+        ASSERT_EQ(made.status, 0) << made.standard_output << made.standard_error;
+        package_ = only_file_ending_in(scratch_.path(), ".deb");
+        ASSERT_FALSE(package_.empty()) << made.standard_output;
+    }
 
-    const ChildResult made =
-        run({CPACK_PROGRAM, "-G", "DEB", "--config", CPACK_CONFIG, "-B", scratch.path()});
-    ASSERT_EQ(made.status, 0) << made.standard_output << made.standard_error;
-    const std::filesystem::path package = only_file_ending_in(scratch.path(), ".deb");
-    ASSERT_FALSE(package.empty()) << made.standard_output;
+    TemporaryFolder scratch_;
+    std::filesystem::path package_;
+};
+
+TEST_F(DebianPackage, BuildsListsUnpacksAndRuns) {
+    const std::filesystem::path& package = package_;
     EXPECT_TRUE(package.filename().string().starts_with("transformer-design_" + version + "_"))
         << package;
 
@@ -118,17 +128,18 @@ TEST(DebianPackage, BuildsListsUnpacksAndRuns) {
           std::string("./usr/share/man/ru/man1/ecore_design.1.gz"),
           std::string("./usr/share/man/ru/man1/ecore_from_iron.1.gz"),
           std::string("./usr/share/man/ru/man1/toroid_design.1.gz"), doc + "README.md",
-          doc + "LICENSE", doc + "copyright"}) {
+          doc + "LICENSE", doc + "copyright", doc + "changelog.gz"}) {
         EXPECT_NE(listed.standard_output.find(" " + path + "\n"), std::string::npos)
             << path << " missing from\n"
             << listed.standard_output;
     }
 
-    const std::filesystem::path root = scratch.path() / "root";
+    const std::filesystem::path root = scratch_.path() / "root";
     const ChildResult unpacked = run({"dpkg-deb", "-x", package, root});
     ASSERT_EQ(unpacked.status, 0) << unpacked.standard_error;
     expect_debian_gzip_header(root / "usr/share/man/man1/ecore_design.1.gz");
     expect_debian_gzip_header(root / "usr/share/man/ru/man1/toroid_design.1.gz");
+    expect_debian_gzip_header(root / "usr/share/doc/transformer-design/changelog.gz");
 
     const std::filesystem::path program = root / "usr/bin/ecore_design";
     const ChildResult shown = run({program, "--version"});
@@ -136,6 +147,25 @@ TEST(DebianPackage, BuildsListsUnpacksAndRuns) {
     EXPECT_TRUE(shown.standard_output.starts_with("ecore_design (transformer_design) " + version))
         << shown.standard_output;
     design_one_transformer(program);
+}
+
+// Debian's checks, with the pedantic and informational notes shown: any error
+// or warning fails, and so does a note of a program not fully stripped or, in a
+// hardened build (all but the sanitizers'), of missing hardening.
+TEST_F(DebianPackage, PassesLintian) {
+    if (!testing_support::program_on_path("lintian"))
+        GTEST_SKIP() << "lintian is not installed";
+    const ChildResult checked = run({"lintian", "--fail-on", "error,warning", "--display-info",
+                                     "--pedantic", "--no-tag-display-limit", package_});
+    EXPECT_EQ(checked.status, 0) << checked.standard_output << checked.standard_error;
+    std::vector<const char*> unwanted = {"binary-has-unneeded-section",
+                                         "unstripped-binary-or-object"};
+    if (HARDENED_BUILD)
+        unwanted.push_back("hardening-no-");
+    for (const char* tag : unwanted) {
+        EXPECT_EQ(checked.standard_output.find(tag), std::string::npos) << tag << " in\n"
+                                                                        << checked.standard_output;
+    }
 }
 
 }  // namespace
