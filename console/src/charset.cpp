@@ -26,7 +26,10 @@ std::size_t utf8_length(unsigned char lead) {
 // how many input bytes it takes.
 using Replacement = std::size_t (*)(unsigned char lead, std::string& out);
 
-std::string convert(iconv_t descriptor, std::string_view in, Replacement replace) {
+// An incomplete character at the end of `in` is left in `incomplete` when it is
+// given (the rest of it comes with the next bytes), and replaced otherwise.
+std::string convert(iconv_t descriptor, std::string_view in, Replacement replace,
+                    std::string* incomplete = nullptr) {
     std::string out;
     char buffer[512];
     char* source = const_cast<char*>(in.data());
@@ -38,6 +41,10 @@ std::string convert(iconv_t descriptor, std::string_view in, Replacement replace
         out.append(buffer, static_cast<std::size_t>(target - buffer));
         if (done != static_cast<std::size_t>(-1) || errno == E2BIG)
             continue;
+        if (errno == EINVAL && incomplete != nullptr) {
+            incomplete->assign(source, left);
+            break;
+        }
         // EILSEQ or EINVAL: one character it cannot take.
         const std::size_t skip = replace(static_cast<unsigned char>(*source), out);
         source += std::min(skip, left);
@@ -84,8 +91,12 @@ std::string LocaleCharset::to_terminal(std::string_view utf8) {
 }
 
 std::string LocaleCharset::from_terminal(std::string_view bytes) {
-    return convert(from_terminal_, bytes,
-                   [](unsigned char, std::string&) -> std::size_t { return 1; });
+    std::string typed = std::move(incomplete_typed_);
+    typed += bytes;
+    incomplete_typed_.clear();
+    return convert(
+        from_terminal_, typed, [](unsigned char, std::string&) -> std::size_t { return 1; },
+        &incomplete_typed_);
 }
 
 }  // namespace console

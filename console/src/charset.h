@@ -24,7 +24,8 @@ class LocaleCharset {
 
     // A character the terminal's set cannot show becomes '?'.
     std::string to_terminal(std::string_view utf8);
-    // A byte that is no character of the set is dropped.
+    // A byte that is no character of the set is dropped. A character cut off at
+    // the end of `bytes` (a read that ended inside it) is kept for the next call.
     std::string from_terminal(std::string_view bytes);
 
   private:
@@ -32,6 +33,7 @@ class LocaleCharset {
 
     iconv_t to_terminal_;
     iconv_t from_terminal_;
+    std::string incomplete_typed_;  // the start of a character still to come
 };
 
 }  // namespace console

@@ -1,7 +1,9 @@
 #include "command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace console {
 
@@ -168,6 +170,28 @@ std::string usage_error_text(const ProgramAbout& about, Language language,
            "'; try '" + name + " --help'\n";
 }
 
+// As GNU tools say it when their output could not be written.
+std::string write_error_text(const ProgramAbout& about, Language language, int error_number) {
+    const std::string reason =
+        error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string();
+    if (language == Language::russian)
+        return std::string(about.name) + ": ошибка записи" + reason + "\n";
+    return std::string(about.name) + ": write error" + reason + "\n";
+}
+
+// Writes `text` to standard output and closes it, so that a full device or a
+// descriptor that takes nothing shows as a failure, not as text shown. The
+// error number of the first failure, 0 when all went out.
+int write_standard_output(std::string_view text) {
+    errno = 0;
+    int error_number = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        error_number = errno != 0 ? errno : EIO;
+    if (std::fclose(stdout) != 0 && error_number == 0)
+        error_number = errno != 0 ? errno : EIO;
+    return error_number;
+}
+
 }  // namespace
 
 CommandLineAnswer answer_command_line(const std::vector<std::string_view>& arguments,
@@ -197,10 +221,16 @@ void handle_command_line(int argc, char** argv, const ProgramAbout& about) {
     if (argc <= 1)
         return;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const CommandLineAnswer answer = answer_command_line(arguments, about, user_language());
+    const Language language = user_language();
+    const CommandLineAnswer answer = answer_command_line(arguments, about, language);
     if (answer.run_program)
         return;
-    std::fwrite(answer.standard_output.data(), 1, answer.standard_output.size(), stdout);
+    const bool has_output = !answer.standard_output.empty();
+    if (const int error_number = has_output ? write_standard_output(answer.standard_output) : 0) {
+        const std::string message = write_error_text(about, language, error_number);
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::exit(1);
+    }
     std::fwrite(answer.standard_error.data(), 1, answer.standard_error.size(), stderr);
     std::exit(answer.exit_status);
 }

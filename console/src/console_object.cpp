@@ -90,8 +90,10 @@ void Console::print_number(Extended value, SourceLocation where) {
 
 // ---- Tone -----------------------------------------------------------------------------
 
+// A beep that waits for room in the queue still acts on an ending signal or a
+// Ctrl+Z meanwhile.
 void Console::beep() {
-    tones_.beep();
+    while (!tones_.beep_within(event_check_interval)) act_on_terminal_events();
 }
 
 void Console::beep_times(std::int16_t count, SourceLocation where) {
@@ -131,11 +133,16 @@ void Console::read_line(std::string_view prompt) {
 }
 
 // The next key for the editor; a stop key or stop request ends the process here.
+// What the terminal reported comes before each key typed ahead: an ending signal
+// is not held off by a queue of answers.
 Key Console::wait_for_key() {
     for (;;) {
+        act_on_terminal_events();
         if (const std::optional<Key> key = editor_.decoder().next_key()) {
             if (key->kind == KeyKind::stop) {
                 request_stop();
+            } else if (key->kind == KeyKind::suspend) {
+                suspend_and_resume();
             } else if (!renderer_.terminal_too_small()) {
                 return *key;
             }
@@ -210,16 +217,29 @@ void Console::end_program() {
 }
 
 // The tones queued are heard to their end unless a signal ends the process
-// meanwhile; its status then replaces the one asked for.
-void Console::end_process(int status) {
-    const Time tones_end = tones_.wait_until_all_started();
-    for (bool cut_short = false; !cut_short && !platform_.wait_until(tones_end);) {
+// meanwhile: its status is then the one to end with.
+int Console::hear_queued_tones(int status) {
+    std::optional<Time> tones_end;
+    while (!(tones_end = tones_.all_started_within(event_check_interval))) {
         const TerminalEvents events = take_events();
-        cut_short = ending_status(events) != 0;
-        if (cut_short)
-            status = ending_status(events);
         apply_screen_events(events);
+        if (ending_status(events) != 0)
+            return ending_status(events);
     }
+    while (!platform_.wait_until(*tones_end)) {
+        const TerminalEvents events = take_events();
+        apply_screen_events(events);
+        if (ending_status(events) != 0)
+            return ending_status(events);
+    }
+    return status;
+}
+
+// An ending signal or failure cuts the queued tones short; every other end lets
+// them sound.
+void Console::end_process(int status, QueuedTones tones) {
+    if (tones == QueuedTones::heard)
+        status = hear_queued_tones(status);
     platform_.silence_tone();
     tones_.shut_down();
     const TerminalEvents last = take_events();
@@ -250,7 +270,7 @@ TerminalEvents Console::take_events() {
 
 void Console::end_if_ending(const TerminalEvents& events) {
     if (const int status = ending_status(events))
-        end_process(status);
+        end_process(status, QueuedTones::cut_short);
 }
 
 // A new size only changes what the next render shows; lost contents are
@@ -265,13 +285,22 @@ void Console::apply_screen_events(const TerminalEvents& events) {
 // Ends the process on an ending signal, suspends on request, repaints after
 // lost contents or a new size.
 void Console::act_on_terminal_events() {
-    TerminalEvents events = take_events();
+    const TerminalEvents events = take_events();
     end_if_ending(events);
     if (events.suspend_requested) {
-        suspend();
-        events = take_events();
-        end_if_ending(events);
+        apply_screen_events(events);
+        suspend_and_resume();
+        return;
     }
+    apply_screen_events(events);
+}
+
+// Ctrl+Z, as a signal or a key: suspends, then acts on what came meanwhile; an
+// ending signal that came while stopped ends the process before anything else.
+void Console::suspend_and_resume() {
+    suspend();
+    const TerminalEvents events = take_events();
+    end_if_ending(events);
     apply_screen_events(events);
 }
 

@@ -3,6 +3,7 @@
 // runs (run binds it); tests make one console per run and look at it afterwards.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,10 @@
 #include "tone.h"
 
 namespace console {
+
+// How often a wait of the program's thread that is not the platform's (room
+// in the tone queue, the tones' end) looks at what the terminal reported.
+inline constexpr std::chrono::milliseconds event_check_interval{50};
 
 class Console {
   public:
@@ -67,6 +72,7 @@ class Console {
     void apply_screen_events(const TerminalEvents& events);
     void end_if_ending(const TerminalEvents& events);
     void suspend();
+    void suspend_and_resume();
     void pause_until(Time t);
     void end_if_stop_requested();
     void receive_input();
@@ -76,7 +82,9 @@ class Console {
     void put_raw_keys_back();
     void keep_restore_for(const TerminalModes& modes);
     void send_output();
-    [[noreturn]] void end_process(int status);
+    enum class QueuedTones { heard, cut_short };
+    int hear_queued_tones(int status);
+    [[noreturn]] void end_process(int status, QueuedTones tones = QueuedTones::heard);
 
     Platform& platform_;
     const bool plain_text_;  // no screen to see: the tty keeps its own line editing

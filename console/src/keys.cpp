@@ -1,6 +1,8 @@
 #include "keys.h"
 
 #include <chrono>
+#include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -58,6 +60,139 @@ int utf8_continuations(unsigned char byte) {
     if (byte >= 0xF0 && byte <= 0xF4)
         return 3;
     return 0;
+}
+
+// The key a single byte is, outside any sequence (ESC and UTF-8 lead bytes
+// begin sequences and are never asked).
+KeyKind single_byte_kind(unsigned char byte) {
+    if (is_printable(byte))
+        return KeyKind::character;
+    if (byte == delete_byte || byte == 0x08)
+        return KeyKind::backspace;
+    if (byte == carriage_return || byte == line_feed)
+        return KeyKind::enter;
+    if (byte == 0x00 || byte == 0x03)
+        return KeyKind::stop;
+    if (byte == 0x1A)
+        return KeyKind::suspend;
+    return KeyKind::ignored;
+}
+
+// Modifier bits of a key report (its parameter minus one): Shift 1, Alt 2,
+// Ctrl 4, Super 8, Hyper 16, Meta 32, Caps Lock 64, Num Lock 128.
+constexpr int shift_bit = 1;
+constexpr int ctrl_bit = 4;
+constexpr int caps_lock_bit = 64;
+constexpr int lock_bits = caps_lock_bit | 128;  // Caps Lock, Num Lock: no modifier of the key
+
+constexpr int release_event = 3;
+
+// kitty's numbers for keys that have no character of their own.
+constexpr long keypad_zero = 57399;
+constexpr std::string_view keypad_characters = "0123456789./*-+\r=,";  // 57399..57416
+constexpr long keypad_left = 57417;
+
+// One parameter of a CSI split at its colons; an empty part is -1 (not given).
+using ReportField = std::vector<long>;
+
+std::vector<ReportField> report_fields(std::string_view parameters) {
+    std::vector<ReportField> fields(1, ReportField(1, -1));
+    for (char c : parameters) {
+        if (c == ';') {
+            fields.emplace_back(1, -1);
+        } else if (c == ':') {
+            fields.back().push_back(-1);
+        } else {
+            long& part = fields.back().back();
+            // A CSI is at most 32 bytes: no number of it passes this bound by much.
+            part = std::min<long>((part < 0 ? 0 : part) * 10 + (c - '0'), 100000000);
+        }
+    }
+    return fields;
+}
+
+long field_part(const std::vector<ReportField>& fields, std::size_t field, std::size_t part,
+                long otherwise) {
+    if (field >= fields.size() || part >= fields[field].size() || fields[field][part] < 0)
+        return otherwise;
+    return fields[field][part];
+}
+
+bool only_report_bytes(std::string_view parameters) {
+    for (char c : parameters) {
+        if (!is_plain_parameter(static_cast<unsigned char>(c)) && c != ':')
+            return false;
+    }
+    return !parameters.empty();
+}
+
+}  // namespace
+
+// A key as a keyboard protocol names it: a code (a character's code point or one
+// of kitty's numbers for other keys) with its modifiers.
+struct KeyReport {
+    long code = 0;
+    long shifted = -1;  // the character with Shift, when the terminal says
+    long text = -1;     // the character the key types, when the terminal says
+    int modifiers = 0;
+    int event = 1;  // 1 press, 2 repeat, 3 release
+};
+
+namespace {
+
+// kitty's CSI code[:shifted[:base]] ; modifiers[:event] ; text[:...] u, and
+// xterm's formatOtherKeys, which is its first two fields.
+std::optional<KeyReport> kitty_report(std::string_view parameters) {
+    if (!only_report_bytes(parameters))
+        return std::nullopt;
+    const std::vector<ReportField> fields = report_fields(parameters);
+    KeyReport report;
+    report.code = field_part(fields, 0, 0, -1);
+    if (report.code < 0)
+        return std::nullopt;
+    report.shifted = field_part(fields, 0, 1, -1);
+    report.modifiers = static_cast<int>(std::max<long>(field_part(fields, 1, 0, 1) - 1, 0));
+    report.event = static_cast<int>(field_part(fields, 1, 1, 1));
+    report.text = fields.size() > 2 && fields[2].size() == 1 ? field_part(fields, 2, 0, -1) : -1;
+    return report;
+}
+
+// xterm's modifyOtherKeys: CSI 27 ; modifiers ; code ~.
+std::optional<KeyReport> modify_other_keys_report(std::string_view parameters) {
+    if (!only_report_bytes(parameters) || parameters.find(':') != std::string_view::npos)
+        return std::nullopt;
+    const std::vector<ReportField> fields = report_fields(parameters);
+    if (fields.size() != 3 || field_part(fields, 0, 0, -1) != 27 ||
+        field_part(fields, 2, 0, -1) < 0)
+        return std::nullopt;
+    KeyReport report;
+    report.code = field_part(fields, 2, 0, -1);
+    report.modifiers = static_cast<int>(std::max<long>(field_part(fields, 1, 0, 1) - 1, 0));
+    return report;
+}
+
+// The character a report without Ctrl or Alt types: the one the terminal names,
+// else the code itself, shifted where Shift (or Caps Lock, for a letter) says so.
+long typed_character(const KeyReport& report) {
+    if (report.text >= 0)
+        return report.text;
+    const bool shift = (report.modifiers & shift_bit) != 0;
+    if (shift && report.shifted >= 0)
+        return report.shifted;
+    const bool letter = report.code >= 'a' && report.code <= 'z';
+    const bool caps = (report.modifiers & caps_lock_bit) != 0;
+    if (letter && shift != caps)
+        return report.code - 'a' + 'A';
+    if (shift && !letter && report.code != ' ')
+        return -1;  // its shifted form depends on the layout, which is not told
+    return report.code;
+}
+
+// A character a report may type, read as its byte: printable, or Backspace,
+// Tab or Enter (kitty's codes 127, 8, 9 and 13).
+bool is_reported_key_byte(long code) {
+    return (code >= 0x20 && code <= delete_byte) || code == 0x08 || code == '\t' ||
+           code == carriage_return;
 }
 
 }  // namespace
@@ -160,21 +295,13 @@ void KeyDecoder::start(unsigned char byte, Time now) {
     if (line_feed_of_crlf)
         return;
 
-    if (is_printable(byte)) {
-        push(KeyKind::character, static_cast<char>(byte));
-    } else if (byte == delete_byte || byte == 0x08) {
-        push(KeyKind::backspace);
-    } else if (byte == carriage_return || byte == line_feed) {
-        push(KeyKind::enter);
-    } else if (byte == 0x00) {
-        push(KeyKind::stop);
-    } else if (byte == escape_byte) {
+    if (byte == escape_byte) {
         begin(Pending::escape, now);
     } else if (int continuations = utf8_continuations(byte); continuations > 0) {
         begin(Pending::utf8, now);
         bytes_remaining_ = continuations;
     } else {
-        push(KeyKind::ignored);
+        push(single_byte_kind(byte), is_printable(byte) ? static_cast<char>(byte) : 0);
     }
 }
 
@@ -232,9 +359,52 @@ void KeyDecoder::finish_csi(unsigned char final_byte, Time now) {
     } else if (is_bare_csi() && final_byte == 'M') {
         begin(Pending::mouse_report, now);
         bytes_remaining_ = mouse_report_bytes;
+    } else if (is_key_report(final_byte)) {
+        finish_key_report(final_byte, now);
     } else {
         bool left = final_byte == 'D' && is_bare_csi() && !after_alt_;
         decide(left ? KeyKind::left_arrow : KeyKind::ignored);
+    }
+}
+
+void KeyDecoder::finish_key_report(unsigned char final_byte, Time now) {
+    const std::optional<KeyReport> report =
+        final_byte == 'u' ? kitty_report(parameters_) : modify_other_keys_report(parameters_);
+    pending_ = Pending::none;
+    if (report) {
+        push_reported_key(*report, now);
+    } else {
+        push(KeyKind::ignored);
+    }
+}
+
+void KeyDecoder::push_reported_key(const KeyReport& report, Time now) {
+    const int modifiers = report.modifiers & ~lock_bits;
+    if (report.event == release_event || (modifiers & ~(shift_bit | ctrl_bit)) != 0) {
+        push(KeyKind::ignored);  // a release; Alt, Super, Hyper or Meta with a key
+    } else if (modifiers == ctrl_bit) {
+        const bool letter = report.code >= 'a' && report.code <= 'z';
+        // Its control byte, with nothing pending: it cannot begin a sequence.
+        if (letter) {
+            start(static_cast<unsigned char>(report.code - 'a' + 1), now);
+        } else {
+            push(KeyKind::ignored);
+        }
+    } else if ((modifiers & ctrl_bit) != 0) {
+        push(KeyKind::ignored);  // Ctrl with Shift
+    } else if (report.code == escape_byte) {
+        push(KeyKind::escape);
+    } else if (report.code >= keypad_zero &&
+               report.code < keypad_zero + static_cast<long>(keypad_characters.size())) {
+        start(static_cast<unsigned char>(
+                  keypad_characters[static_cast<std::size_t>(report.code - keypad_zero)]),
+              now);
+    } else if (report.code == keypad_left) {
+        push(KeyKind::left_arrow);
+    } else if (const long typed = typed_character(report); is_reported_key_byte(typed)) {
+        start(static_cast<unsigned char>(typed), now);
+    } else {
+        push(KeyKind::ignored);
     }
 }
 
@@ -311,6 +481,7 @@ void KeyDecoder::continue_overlong(unsigned char byte, Time now) {
 // A parameter or intermediate byte of a CSI or SS3, counted against the cap.
 void KeyDecoder::take_parameter_byte(unsigned char byte, Time now) {
     has_parameters_ = has_parameters_ || is_parameter(byte);
+    parameters_ += static_cast<char>(byte);
     parameters_are_plain_ = parameters_are_plain_ && is_plain_parameter(byte);
     pending_since_ = now;
     if (++pending_length_ >= sequence_cap) {
@@ -327,6 +498,7 @@ void KeyDecoder::begin(Pending kind, Time now) {
     after_alt_ = false;
     has_parameters_ = false;
     has_intermediates_ = false;
+    parameters_.clear();
     parameters_are_plain_ = true;
     bell_ends_string_ = false;
     bytes_remaining_ = 0;
@@ -346,6 +518,12 @@ void KeyDecoder::decide(KeyKind kind) {
 
 void KeyDecoder::push(KeyKind kind, char character) {
     keys_.push_back(Key{kind, character});
+}
+
+// A report of kitty's keyboard protocol or of xterm's modifyOtherKeys.
+bool KeyDecoder::is_key_report(unsigned char final_byte) const {
+    return (final_byte == 'u' || final_byte == '~') && has_parameters_ && !has_intermediates_ &&
+           !after_alt_;
 }
 
 // Nothing between ESC [ and the final byte.

@@ -3,7 +3,8 @@
 // Esc (nothing after it for about 50 ms) is decided without a real clock.
 //
 // The rules, byte by byte:
-// - 32..126 is that character; 0x7F and 0x08 are Backspace; NUL is the stop key.
+// - 32..126 is that character; 0x7F and 0x08 are Backspace; NUL and 0x03 (Ctrl+C
+//   read as data) are the stop key; 0x1A (Ctrl+Z read as data) is Suspend.
 // - CR is Enter, and so is LF, except an LF right after a CR: CR LF is one Enter.
 // - ESC waits 50 ms. Then, or if a control byte other than ESC follows, it is
 //   Esc (and the byte is read anew). ESC before 0x7F or a printable byte that
@@ -18,6 +19,14 @@
 //   console's F1..F5, ESC [ [ A..E); ESC [ M takes exactly three more bytes,
 //   whatever they are (an X10 mouse report); a $ right after parameters that are
 //   only digits and ; ends the CSI (rxvt's Shift+F1, ESC [ 23 $).
+// - Key reports of terminals left in another keyboard protocol are the keys
+//   they name: kitty's ESC [ code[:shifted] ; modifiers[:event] ; text u (also
+//   xterm's formatOtherKeys) and xterm's modifyOtherKeys ESC [ 27 ; modifiers ;
+//   code ~. Ctrl with a letter is that letter's control byte read as above
+//   (Ctrl+C the stop key, Ctrl+Z Suspend, Ctrl+H Backspace, Ctrl+M Enter);
+//   without Ctrl, Alt or another such modifier, Enter, Esc, Backspace, a
+//   printable character (with Shift: its shifted form) and kitty's keypad keys
+//   are themselves. A release, and any other report, is one ignored key.
 // - ESC O starts an SS3: parameter bytes 0x30..0x3F (ESC O 2 P), then any other
 //   printable byte ends it. ESC O D is Left arrow (ESC O 5 D, or after Alt, it is
 //   not); every other SS3 is one ignored key.
@@ -41,6 +50,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "console_time.h"
 
@@ -53,6 +63,7 @@ enum class KeyKind {
     escape,      // a lone Esc
     enter,       // CR or LF
     stop,        // the stop key (a NUL byte: the break of a Linux console)
+    suspend,     // Ctrl+Z read as a key
     ignored,     // anything else, read whole: other sequences, strings, UTF-8 letters
 };
 
@@ -61,6 +72,9 @@ struct Key {
     char character = 0;
     bool operator==(const Key&) const = default;
 };
+
+// A key as a keyboard protocol's report names it (keys.cpp).
+struct KeyReport;
 
 class KeyDecoder {
   public:
@@ -96,6 +110,8 @@ class KeyDecoder {
     void after_second_escape(unsigned char byte, Time now);
     void continue_csi(unsigned char byte, Time now);
     void finish_csi(unsigned char final_byte, Time now);
+    void finish_key_report(unsigned char final_byte, Time now);
+    void push_reported_key(const KeyReport& report, Time now);
     void finish_linux_function_key(unsigned char byte, Time now);
     void continue_mouse_report(Time now);
     void continue_ss3(unsigned char byte, Time now);
@@ -109,11 +125,13 @@ class KeyDecoder {
     void decide(KeyKind kind);
     void push(KeyKind kind, char character = 0);
     bool is_bare_csi() const;
+    bool is_key_report(unsigned char final_byte) const;
 
     std::deque<Key> keys_;
     Pending pending_ = Pending::none;
     Time pending_since_{};    // when the last byte of the pending sequence arrived
     int pending_length_ = 0;  // bytes of the pending sequence; never above the cap
+    std::string parameters_;  // the parameter bytes of a CSI, for key reports
     bool after_alt_ = false;  // the sequence came after ESC ESC
     bool has_parameters_ = false;
     bool has_intermediates_ = false;

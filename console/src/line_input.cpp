@@ -41,6 +41,7 @@ bool LineEditor::edit(Key key, Screen& screen) {
             screen.text_cursor_shown = false;
             return true;
         case KeyKind::stop:
+        case KeyKind::suspend:
         case KeyKind::ignored:
             break;
     }

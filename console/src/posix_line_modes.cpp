@@ -1,9 +1,14 @@
 #include "posix_line_modes.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+
+#include "posix_output.h"
 
 namespace console {
 
@@ -15,7 +20,6 @@ constexpr int input_fd = STDIN_FILENO;
 termios found_modes{};
 termios raw{};
 bool modes_read = false;
-bool ever_set = false;
 std::atomic<bool> raw_set{false};
 
 // Modes that are plainly not a cooked terminal (neither canonical nor echoing)
@@ -52,22 +56,37 @@ termios sane_cooked_modes(termios modes) {
 }
 
 // Keys one at a time, unechoed, CR left as it is, all eight bits of every byte
-// (no stripping, no parity), no flow control. Ctrl+C raises SIGINT even where
-// signals were off, and Ctrl+Z still suspends; Ctrl+\ must not dump core, so it
-// is disabled. NOFLSH keeps a Ctrl+C from discarding screen output already
-// queued. Output processing is left as found.
+// (no stripping, no parity), no flow control. The terminal raises no signals:
+// Ctrl+C and Ctrl+Z come as bytes, which the console reads as the stop key and
+// Ctrl+Z, whatever the parent did to SIGINT and SIGTSTP and also where the
+// terminal is not the process's controlling one (setsid); Ctrl+\ is a key it
+// ignores. Output processing is left as found.
 termios raw_modes(termios modes) {
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
                                             PARMRK | IUCLC);
     modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    modes.c_cc[VINTR] = 0x03;
-    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     return modes;
+}
+
+// Sets the raw modes. From the background the terminal stops the process with
+// SIGTTOU until the shell gives it the terminal (fg); the continue interrupts the
+// call, which is then made again. An ending signal that came meanwhile (kill %1
+// sends SIGTERM, then SIGCONT) is acted on first: the terminal is not touched.
+bool apply_raw_modes() {
+    for (;;) {
+        if (ending_signal_arrived()) {
+            errno = EINTR;
+            return false;
+        }
+        if (tcsetattr(input_fd, TCSANOW, &raw) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
 bool read_found_modes() {
@@ -88,18 +107,35 @@ bool set_raw_line_modes() {
     if (!modes_read && !read_found_modes())
         return false;
     // Marked first: a signal in between puts back modes that may be set already.
-    // A first refusal leaves the terminal as it was found.
-    raw_set.store(true);
-    const bool set = tcsetattr(input_fd, TCSANOW, &raw) == 0;
-    if (!set && !ever_set)
-        raw_set.store(false);
-    ever_set = ever_set || set;
+    // A refusal leaves the terminal's modes as they were.
+    const bool set_before = raw_set.exchange(true);
+    const bool set = apply_raw_modes();
+    if (!set)
+        raw_set.store(set_before);
     return set;
 }
 
+// SIGTTOU blocked: an ending in the background (raw modes left by a stop from
+// outside) puts the modes back at once instead of waiting for the foreground.
 void put_line_modes_back() noexcept {
-    if (raw_set.exchange(false))
-        tcsetattr(input_fd, TCSANOW, &found_modes);
+    if (!raw_set.exchange(false))
+        return;
+    sigset_t terminal_output;
+    sigset_t before;
+    sigemptyset(&terminal_output);
+    sigaddset(&terminal_output, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &terminal_output, &before);
+    tcsetattr(input_fd, TCSANOW, &found_modes);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool raw_line_modes_set() {
+    return raw_set.load();
+}
+
+bool in_background() {
+    const pid_t foreground = tcgetpgrp(input_fd);
+    return foreground > 0 && foreground != getpgrp();
 }
 
 }  // namespace console

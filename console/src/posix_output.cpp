@@ -58,6 +58,10 @@ void give_up_writing_soon() {
                                                milliseconds_now() + ending_grace_milliseconds);
 }
 
+bool ending_signal_arrived() {
+    return give_up_writing_at.load() >= 0;
+}
+
 // The shell's shared descriptor keeps its blocking mode. Without a descriptor of
 // our own (none left, no device name) writes block as before.
 void open_output_descriptor() {

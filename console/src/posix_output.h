@@ -18,6 +18,8 @@ inline constexpr long ending_grace_milliseconds = 500;
 // An ending signal arrived: every write, this one and later ones, gives up once
 // the grace is over. Only the first call counts.
 void give_up_writing_soon();
+// Whether an ending signal has arrived (give_up_writing_soon was called).
+bool ending_signal_arrived();
 
 // The descriptor the terminal's bytes go through: a non-blocking one of its own
 // where standard output is a terminal with a name (not async-signal-safe: once,

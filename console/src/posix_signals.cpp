@@ -56,6 +56,9 @@ SignalFlags flags;
 
 alignas(16) char alternate_stack[alternate_stack_size];
 
+// Set once before the handlers are installed.
+bool suspend_allowed = true;
+
 // For the endings the console cannot run: the kept restore bytes, then the line
 // modes as found. Only the first call acts. Async-signal-safe.
 void restore_terminal_in_emergency() noexcept {
@@ -162,6 +165,21 @@ bool install_fatal_handlers() {
     return installed;
 }
 
+// A parent's blocked signals would keep Ctrl+Z, a resize and the ending signals
+// from ever arriving: every one is let through. The terminal's own stops for a
+// background job are what the shell expects, whatever the parent chose.
+bool take_default_signal_state() {
+    sigset_t none;
+    sigemptyset(&none);
+    return sigprocmask(SIG_SETMASK, &none, nullptr) == 0 && install_handler(SIGTTOU, SIG_DFL, 0) &&
+           install_handler(SIGTTIN, SIG_DFL, 0);
+}
+
+bool ignored_at_start(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 bool open_wake_descriptor() {
@@ -170,8 +188,11 @@ bool open_wake_descriptor() {
 }
 
 bool install_signal_handlers() {
-    bool installed = install_unless_ignored(SIGINT, on_interrupt) && install_ending_handlers() &&
-                     install_unless_ignored(SIGTSTP, on_suspend) &&
+    // A parent that ignores SIGTSTP does not want the program stopped: Ctrl+Z
+    // then does nothing, as it would on a cooked terminal.
+    suspend_allowed = !ignored_at_start(SIGTSTP);
+    bool installed = take_default_signal_state() && install_unless_ignored(SIGINT, on_interrupt) &&
+                     install_ending_handlers() && install_unless_ignored(SIGTSTP, on_suspend) &&
                      install_handler(SIGCONT, on_continue, 0) &&
                      install_handler(SIGWINCH, on_resize, 0) && install_fatal_handlers();
     // A closed output then fails a write instead of killing the process unrestored.
@@ -216,7 +237,7 @@ bool take_interrupt() {
 }
 
 void stop_as_ctrl_z() {
-    if (!install_handler(SIGTSTP, SIG_DFL, 0))
+    if (!suspend_allowed || !install_handler(SIGTSTP, SIG_DFL, 0))
         return;
     raise(SIGTSTP);
     install_handler(SIGTSTP, on_suspend, 0);

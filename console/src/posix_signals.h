@@ -9,7 +9,9 @@
 namespace console {
 
 // Opens the wake-up descriptor and installs every handler; false on failure.
-// Signals the parent set to be ignored stay ignored.
+// Every signal is unblocked and SIGTTOU and SIGTTIN have their default action
+// (a background job stops until it has the terminal); the other signals the
+// parent set to be ignored stay ignored (nohup's SIGHUP, a SIGTSTP).
 bool open_wake_descriptor();
 bool install_signal_handlers();
 
@@ -27,7 +29,8 @@ bool take_continued();
 bool take_resized();
 bool take_interrupt();
 
-// Stops the process as Ctrl+Z does and returns once it is continued.
+// Stops the process as Ctrl+Z does and returns once it is continued; returns at
+// once where the parent ignored SIGTSTP.
 void stop_as_ctrl_z();
 
 // The bytes that put the terminal's modes back and leave the last screen's text,

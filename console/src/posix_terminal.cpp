@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,15 @@
 namespace console {
 
 namespace {
+
+// A message already in the user's language and the system's reason for it.
+std::string with_reason(std::string_view message, int error) {
+    return std::string(message) + ": " + std::strerror(error);
+}
+
+// The stack the program needs at least, with room to spare: reading the
+// terminal's description alone takes about 100 KiB.
+constexpr rlim_t stack_needed = 512 * 1024;
 
 constexpr int input_fd = STDIN_FILENO;
 // Sizes and the tone device are asked of standard output itself; the bytes go
@@ -82,11 +93,23 @@ class PosixTerminal : public Platform {
 
     bool write_output(std::string_view bytes) override {
         std::lock_guard lock(output_mutex_);
-        if (charset_) {
-            const std::string converted = charset_->to_terminal(bytes);
-            return write_all(converted.data(), converted.size());
+        if (leaves_the_terminal_to_the_shell())
+            return false;
+        const std::string converted = charset_ ? charset_->to_terminal(bytes) : std::string();
+        const std::string_view sent = charset_ ? std::string_view(converted) : bytes;
+        errno = 0;
+        const bool written = write_all(sent.data(), sent.size());
+        // A terminal's failures are its hang-up or a stall, which end the program
+        // their own way, and so is a write given up for an ending signal (EAGAIN,
+        // EINTR); output that is no terminal (a full disk, a file size limit, a
+        // closed pipe) has lost what it was given.
+        const int error = errno != 0 ? errno : EIO;
+        if (!written && capabilities_.plain_text && error != EAGAIN && error != EINTR &&
+            failure_.empty()) {
+            write_failed_ = error;
+            failure_ = with_reason(translated("не удается записать стандартный вывод"), error);
         }
-        return write_all(bytes.data(), bytes.size());
+        return written;
     }
 
     void keep_restore_bytes(std::string_view utf8) override {
@@ -146,6 +169,7 @@ class PosixTerminal : public Platform {
 
     TerminalEvents take_events() override {
         TerminalEvents events;
+        events.failed = !failure_.empty();
         events.ending_signal = take_ending_signal();
         events.suspend_requested = take_suspend_request();
         events.continued = take_continued();
@@ -170,11 +194,10 @@ class PosixTerminal : public Platform {
         }
         const bool first = !raw_keys_set_before_;
         raw_keys_set_before_ = true;
-        if (set_raw_line_modes() || (!first && errno == EIO))
+        // Given up for an ending signal: the console ends next, the modes as found.
+        if (set_raw_line_modes() || ending_signal_arrived() || (!first && errno == EIO))
             return true;
-        const int error = errno;
-        failure_ = first ? std::string(translated("не удается установить режимы терминала")) +
-                               ": " + std::strerror(error)
+        failure_ = first ? with_reason(translated("не удается установить режимы терминала"), errno)
                          : std::string(translated(
                                "не удается снова установить режимы терминала после остановки"));
         return false;
@@ -186,7 +209,13 @@ class PosixTerminal : public Platform {
         {
             // Waits for a write under way, e.g. the tone player's bell.
             std::lock_guard lock(output_mutex_);
-            restore_at_exit();
+            if (!leaves_the_terminal_to_the_shell())
+                restore_at_exit();
+        }
+        // As a pipeline expects of a writer whose reader is gone (yes | head).
+        if (write_failed_ == EPIPE) {
+            signal(SIGPIPE, SIG_DFL);
+            raise(SIGPIPE);
         }
         if (!failure_.empty()) {
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure_.c_str());
@@ -196,6 +225,13 @@ class PosixTerminal : public Platform {
     }
 
   private:
+    // A job ending in the background after the console gave the terminal back
+    // for a stop (Ctrl+Z, then kill %1) leaves it to the shell: its screen and
+    // modes are the shell's now.
+    bool leaves_the_terminal_to_the_shell() const {
+        return ending_signal_arrived() && !raw_line_modes_set() && in_background();
+    }
+
     InputStatus read_available(std::string& out) {
         char bytes[256];
         const ssize_t count = read(input_fd, bytes, sizeof bytes);
@@ -206,7 +242,11 @@ class PosixTerminal : public Platform {
         }
         if (count < 0 && (errno == EINTR || errno == EAGAIN))
             return InputStatus::woken;
-        return InputStatus::end_of_input;  // end of file, or EIO from a hung-up terminal
+        // End of file, or EIO from a hung-up terminal, is the end of input; any
+        // other error (a directory given as input) is a failure.
+        if (count < 0 && !(errno == EIO && input_is_tty_) && failure_.empty())
+            failure_ = with_reason(translated("не удается прочитать стандартный ввод"), errno);
+        return InputStatus::end_of_input;
     }
 
     const TerminalCapabilities capabilities_;
@@ -216,7 +256,8 @@ class PosixTerminal : public Platform {
     ConsoleTone tone_;
     bool size_reported_ = false;
     bool raw_keys_set_before_ = false;
-    std::string failure_;  // told once the terminal is back as it was
+    std::string failure_;   // told once the terminal is back as it was
+    int write_failed_ = 0;  // errno of a failed write of plain text
 };
 
 // Before anything is changed: the terminal is left untouched.
@@ -271,9 +312,30 @@ TerminalCapabilities describe_or_stop() {
     return capabilities;
 }
 
+// A stack limit below what the program needs is raised where the hard limit
+// lets it (the main stack grows up to the limit in force when it grows); where
+// it does not, the program says so and ends before it touches the terminal.
+void take_enough_stack() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= stack_needed)
+        return;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= stack_needed) {
+        limit.rlim_cur = stack_needed;
+        if (setrlimit(RLIMIT_STACK, &limit) == 0)
+            return;
+    }
+    const std::string message =
+        filled_in(translated("предел стека (%s КиБ) меньше нужных %s КиБ (ulimit -s)"),
+                  {std::to_string(limit.rlim_cur / 1024), std::to_string(stack_needed / 1024)});
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+    std::exit(1);
+}
+
 }  // namespace
 
 Platform& open_posix_terminal() {
+    take_enough_stack();
     if (!open_standard_descriptors())
         std::_Exit(1);  // with no standard error to say so
     std::setlocale(LC_CTYPE, "");

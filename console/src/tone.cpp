@@ -82,22 +82,31 @@ TonePlayer::~TonePlayer() {
 }
 
 void TonePlayer::beep() {
+    while (!beep_within(std::chrono::hours(1))) {
+    }
+}
+
+bool TonePlayer::beep_within(std::chrono::milliseconds patience) {
     if (!player_running_ && !start_player()) {
         sound_without_player();
-        return;
+        return true;
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < std::size_t{tone_queue_limit}; });
+    if (!changed_.wait_for(lock, patience,
+                           [this] { return waiting_.size() < std::size_t{tone_queue_limit}; }))
+        return false;
     // Back to back with the tone before it, or now when the player is idle.
     const Time start = std::max(platform_.now(), last_end_);
     waiting_.push_back(start);
     last_end_ = start + tone_length;
     changed_.notify_all();
+    return true;
 }
 
-Time TonePlayer::wait_until_all_started() {
+std::optional<Time> TonePlayer::all_started_within(std::chrono::milliseconds patience) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.empty(); });
+    if (!changed_.wait_for(lock, patience, [this] { return waiting_.empty(); }))
+        return std::nullopt;
     return last_end_;
 }
 

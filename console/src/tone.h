@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "platform.h"
 
@@ -31,8 +32,12 @@ class TonePlayer {
 
     // Queues one tone; waits while 32 are waiting.
     void beep();
-    // Returns once every queued tone has started, with the time the last ends.
-    Time wait_until_all_started();
+    // The same, waiting at most `patience` (real time) for room: false when the
+    // tone could not be queued by then.
+    bool beep_within(std::chrono::milliseconds patience);
+    // Once every queued tone has started, the time the last ends; nothing when
+    // they have not all started within `patience` (real time).
+    std::optional<Time> all_started_within(std::chrono::milliseconds patience);
     // Returns once every tone due to start before `t` has started. On a clock
     // that only moves when someone sleeps, a pause that waits for this first
     // keeps every tone's start on its schedule.

@@ -3,7 +3,10 @@
 // their standard output, standard error, exit status and terminal checked.
 #include "command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -210,6 +213,40 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
             expect_usage_error(run("--bogus"), name, "--bogus", locale.language);
         }
     }
+}
+
+// As GNU tools do: output that could not be written is a failure with the reason,
+// never a help or version shown; a pipe nobody reads ends the program by SIGPIPE.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int unread[2];
+    ASSERT_EQ(pipe2(unread, O_CLOEXEC), 0);
+    close(unread[0]);
+    const struct {
+        const char* language;
+        std::string message;
+    } languages[] = {
+        {"LANG=en_US.UTF-8", "ecore_design: write error: No space left on device\n"},
+        {"LANG=C.UTF-8", "ecore_design: ошибка записи: No space left on device\n"}};
+    for (const auto& language : languages) {
+        for (const std::string argument : {"--help", "--version"}) {
+            SCOPED_TRACE(argument + " " + language.language);
+            testing_support::ChildRun run{{PROGRAM_BINARY_DIR "/ecore_design", argument},
+                                          std::vector<std::string>{language.language},
+                                          -1,
+                                          std::chrono::seconds(20),
+                                          full};
+            const ChildResult result = testing_support::run_child(run);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.standard_error, language.message);
+
+            run.standard_output = unread[1];
+            EXPECT_EQ(testing_support::run_child(run).status, 128 + SIGPIPE);
+        }
+    }
+    close(full);
+    close(unread[1]);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace console {
 // Readable keys in failure messages.
 void PrintTo(const Key& key, std::ostream* out) {
     static const char* const names[] = {"character", "backspace", "left_arrow", "escape",
-                                        "enter",     "stop",      "ignored"};
+                                        "enter",     "stop",      "suspend",    "ignored"};
     *out << names[static_cast<int>(key.kind)];
     if (key.kind == KeyKind::character)
         *out << " '" << key.character << "'";
@@ -37,6 +37,7 @@ const Key left{KeyKind::left_arrow};
 const Key escape{KeyKind::escape};
 const Key enter{KeyKind::enter};
 const Key stop{KeyKind::stop};
+const Key suspend{KeyKind::suspend};
 const Key ignored{KeyKind::ignored};
 
 // At `ms`, the bytes arrive (all at once, as one read) or, when there are none,
@@ -84,8 +85,9 @@ TEST(KeyDecoder, PlainBytes) {
     const Script scripts[] = {
         {"printable ASCII", {{0, "aZ~ 0", {ch('a'), ch('Z'), ch('~'), ch(' '), ch('0')}}}},
         {"0x7F and 0x08 are Backspace", {{0, "\x7f\x08", {backspace, backspace}}}},
-        {"NUL is the stop key", {{0, std::string(1, '\0'), {stop}}}},
+        {"NUL and Ctrl+C are the stop key", {{0, std::string("\0\x03", 2), {stop, stop}}}},
         {"Tab and other controls", {{0, "\t\x01\x1f", {ignored, ignored, ignored}}}},
+        {"Ctrl+Z read as data suspends", {{0, "1\x1a", {ch('1'), suspend}}}},
         {"several keys in one read",
          {{0, "1\x7f\x1b[D2\r", {ch('1'), backspace, left, ch('2'), enter}}}},
     };
@@ -237,6 +239,45 @@ TEST(KeyDecoder, StringsTheTerminalSendsUnasked) {
            "\xc2\x9b"
            "1",
            {ignored, ch('1')}}}},
+    };
+    for (const Script& script : scripts) run(script);
+}
+
+// A terminal left in kitty's keyboard protocol or in xterm's modifyOtherKeys by
+// an earlier program reports keys as CSI sequences: they are the keys they name.
+TEST(KeyDecoder, KeyReportsOfOtherKeyboardProtocols) {
+    const Script scripts[] = {
+        {"kitty Ctrl+C is the stop key", {{0, "1\x1b[99;5u", {ch('1'), stop}}}},
+        {"modifyOtherKeys Ctrl+C is the stop key", {{0, "\x1b[27;5;99~", {stop}}}},
+        {"Ctrl+C with Caps Lock and Num Lock on", {{0, "\x1b[99;197u", {stop}}}},
+        {"Ctrl+Z suspends", {{0, "\x1b[122;5u\x1b[27;5;122~", {suspend, suspend}}}},
+        {"Ctrl+H and Ctrl+M", {{0, "\x1b[104;5u\x1b[109;5u", {backspace, enter}}}},
+        {"kitty Enter, Esc, Backspace and Tab",
+         {{0, "\x1b[13u\x1b[27u\x1b[127u\x1b[9u", {enter, escape, backspace, ignored}}}},
+        {"kitty Enter with its event and a release",
+         {{0, "\x1b[13;1:1u\x1b[13;1:3u", {enter, ignored}}}},
+        {"every key reported: characters, shifted ones, the text given",
+         {{0,
+           "\x1b[50u\x1b[101;2u\x1b[49:33;2u\x1b[49;2u\x1b[97;1;89u",
+           {ch('2'), ch('E'), ch('!'), ignored, ch('Y')}}}},
+        {"a repeat types again, a release types nothing",
+         {{0, "\x1b[53;1:2u\x1b[53;1:3u", {ch('5'), ignored}}}},
+        {"kitty keypad digits, point and Enter",
+         {{0,
+           "\x1b[57400u\x1b[57409u\x1b[57404u\x1b[57414u\x1b[57417u",
+           {ch('1'), ch('.'), ch('5'), enter, left}}}},
+        {"a Cyrillic letter is ignored", {{0, "\x1b[1092u1", {ignored, ch('1')}}}},
+        {"Alt, Ctrl+Shift and Super with a key are ignored",
+         {{0,
+           "\x1b[99;3u\x1b[99;6u\x1b[99;9u\x1b[27;3;99~",
+           {ignored, ignored, ignored, ignored}}}},
+        {"Ctrl with what is no letter", {{0, "\x1b[49;5u\x1b[91;5u", {ignored, ignored}}}},
+        {"the terminal's reply about its flags is no key", {{0, "\x1b[?1u1", {ignored, ch('1')}}}},
+        {"NUL is never a reported key", {{0, "\x1b[0u\x1b[27;1;0~", {ignored, ignored}}}},
+        {"other CSI ~ keys stay ignored",
+         {{0, "\x1b[15~\x1b[27;5~\x1b[3;5~", {ignored, ignored, ignored}}}},
+        {"a report split across reads", {{0, "\x1b[9", {}}, {100, "9;", {}}, {200, "5u", {stop}}}},
+        {"Alt before a report is not the key", {{0, "\x1b\x1b[99;5u", {ignored}}}},
     };
     for (const Script& script : scripts) run(script);
 }

@@ -102,6 +102,10 @@ TEST(InputNumber, TypedLinesEndToEnd) {
         {{"\x1b[M !!", "220\r"},                   220,  "N? 220"},
         {{"2", "\x1b]11;rgb:0/0/0\x1b\\", "20\r"}, 220,  "N? 220"},
         {{"2", "\x1b[23$", "\x1bO2P", "20\r"},     220,  "N? 220"},
+        // a terminal left in another keyboard protocol: its reports are the keys
+        {{"220", "\x1b[13u"},                      220,  "N? 220"},
+        {{"2\x1b[50u", "\x1b[57399u\x1b[57414u"},  220,  "N? 220"},
+        {{"229\x1b[127u0", "\x1b[27;1;13~"},      220,  "N? 220"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -275,6 +279,9 @@ TEST(LineEditor, StopWhileWaitingEndsWithStatus0) {
     } cases[] = {
         {"stop signal", [](MemoryTerminal& t) { t.type("12").press_stop(5ms).type("3\r"); }},
         {"stop key byte", [&](MemoryTerminal& t) { t.type("12" + stop_byte + "3\r"); }},
+        {"kitty's Ctrl+C", [](MemoryTerminal& t) { t.type("12\x1b[99;5u3\r"); }},
+        {"modifyOtherKeys Ctrl+C",
+         [](MemoryTerminal& t) { t.type("12").type("\x1b[27;5;99~3\r", 5ms); }},
         {"end of input", [](MemoryTerminal& t) { t.type("12"); }},
         {"end of input at once", [](MemoryTerminal&) {}},
     };

@@ -122,14 +122,12 @@ TEST(PosixTerminal, PromptEndsByAnswerStopKeyOrSignal) {
         SCOPED_TRACE(c.name);
         PtyChild child(ask_then_answer, Placement::session_leader);
         ASSERT_TRUE(child.wait_for_output(cursor_shown));
-        // While the prompt waits: keys one by one, unechoed, CR as typed,
-        // Ctrl+C a signal, Ctrl+\ disabled.
+        // While the prompt waits: keys one by one, unechoed, CR as typed, no
+        // signals from the keyboard (Ctrl+C, Ctrl+Z and Ctrl+\ come as keys).
         const termios raw = child.modes();
-        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
-        EXPECT_NE(raw.c_lflag & ISIG, 0u);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
         EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
         EXPECT_EQ(raw.c_cc[VMIN], 1);
-        EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
 
         ASSERT_TRUE(c.act(child));
         EXPECT_EQ(child.wait_for_exit(), c.status);

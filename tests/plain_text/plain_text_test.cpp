@@ -2,6 +2,7 @@
 // text, each written when it is about to be cleared and at the end, set apart
 // by a form feed; answers read as lines; no control sequence at all.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "child_process.h"
 #include "program_source.h"
 #include "pty_child.h"
+#include "temporary_directory.h"
 #include "text_file.h"
 
 namespace {
@@ -41,6 +43,25 @@ ChildResult run_with_input(const std::string& program, const std::string& input,
         run.environment = all;
     }
     run.standard_input = ends[0];
+    ChildResult result = testing_support::run_child(run);
+    close(ends[0]);
+    return result;
+}
+
+// Runs `program` under exec_with with `options` and `input` on a pipe as its
+// standard input; its standard output is captured unless an option moves it.
+ChildResult run_under(const std::vector<std::string>& options, const std::string& program,
+                      const std::string& input) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+    ChildRun run;
+    run.arguments = {EXEC_WITH_PROGRAM};
+    run.arguments.insert(run.arguments.end(), options.begin(), options.end());
+    run.arguments.insert(run.arguments.end(), {"--", PROGRAM_BINARY_DIR "/" + program});
+    run.standard_input = ends[0];
+    run.timeout = std::chrono::seconds(20);
     ChildResult result = testing_support::run_child(run);
     close(ends[0]);
     return result;
@@ -115,6 +136,53 @@ TEST(PlainText, TheNotATerminalMessageIsInTheUsersLanguage) {
         ASSERT_TRUE(child.type("220\r12\r1\ry\r"));
         EXPECT_EQ(child.wait_for_exit(std::chrono::seconds(20)), 0);
         EXPECT_EQ(child.standard_error(), c.message);
+    }
+}
+
+// Output that cannot be written, or input that cannot be read, is no success:
+// the program ends with the reason on standard error and a status that says so.
+// A pipe nobody reads ends it as it ends `yes | head`: by SIGPIPE, silently.
+TEST(PlainText, AFailedWriteOrReadEndsWithTheReasonAndAFailingStatus) {
+    const testing_support::TemporaryDirectory folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string file = folder.path() + "/screens.txt";
+    const std::string answers = "220\n12\n1\nY\n";
+    const std::string whole = fixture("ecore_design_220_12_1.txt");
+    ASSERT_GT(whole.size(), 1024u);
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+        const char* reason;      // on standard error after "ecore_design: "; none: empty
+        std::size_t file_bytes;  // what reached the size-limited file
+    } cases[] = {
+        {"full device",        {"--stdout=/dev/full"},                       1,   "No space left on device", 0},
+        {"file size limit",    {"--stdout=" + file, "--file-size-limit=1024"}, 1, "File too large",          1024},
+        {"file size limit 0",  {"--stdout=" + file, "--file-size-limit=0"},    1, "File too large",          0},
+        {"pipe nobody reads",  {"--stdout-closed-pipe"},                       128 + SIGPIPE, nullptr,       0},
+        {"input a directory",  {"--stdin=/"},                                  1,   "Is a directory",          0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(file.c_str());
+        const ChildResult result = run_under(c.options, "ecore_design", answers);
+        EXPECT_EQ(result.status, c.status);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(result.standard_error, "");
+        } else {
+            EXPECT_TRUE(result.standard_error.starts_with("ecore_design: "))
+                << result.standard_error;
+            EXPECT_NE(result.standard_error.find(c.reason), std::string::npos)
+                << result.standard_error;
+            EXPECT_EQ(std::count(result.standard_error.begin(), result.standard_error.end(), '\n'),
+                      1)
+                << result.standard_error;
+        }
+        if (c.options[0] == "--stdout=" + file) {
+            EXPECT_EQ(testing_support::read_file(file), whole.substr(0, c.file_bytes));
+        }
     }
 }
 

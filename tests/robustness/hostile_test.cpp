@@ -64,6 +64,16 @@ void tone_then_text() {
     console::end_program();
 }
 
+// Every answer is re-asked with a tone, as the programs do with one they refuse.
+void reask_with_a_tone_forever() {
+    console::set_color(0, 15);
+    console::cls();
+    for (;;) {
+        console::input_number("N");
+        console::beep();
+    }
+}
+
 // True when the thread's status shows every signal the console handles blocked.
 bool blocks_the_console_signals(const std::filesystem::path& status_file) {
     std::ifstream status(status_file);
@@ -217,15 +227,24 @@ std::function<void(PtyChild&)> hold_output_then_send(
     };
 }
 
+// Enough answers typed ahead for the tones to fill their queue many times over,
+// then the signal, once the program is well into them.
+std::function<void(PtyChild&)> type_ahead_then_send(int signal_number) {
+    return [signal_number](PtyChild& child) {
+        ASSERT_TRUE(child.type(std::string(300, '\r')));
+        std::this_thread::sleep_for(300ms);
+        kill(child.program_pid(), signal_number);
+    };
+}
+
 // While the prompt waits the raw modes are complete: eight clean bits, no
-// parity, no flow control, Ctrl+C a signal.
+// parity, no flow control, no signals from the keyboard (Ctrl+C is read as a key).
 void expect_complete_raw_modes_then_answer(PtyChild& child) {
     const termios raw = child.modes();
     EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(raw.c_cflag & PARENB, 0u);
     EXPECT_EQ(raw.c_iflag & (ISTRIP | INPCK | IXON | IXOFF), 0u);
-    EXPECT_NE(raw.c_lflag & ISIG, 0u);
-    EXPECT_EQ(raw.c_cc[VINTR], 0x03);
+    EXPECT_EQ(raw.c_lflag & ISIG, 0u);
     EXPECT_TRUE(child.type("\r"));
 }
 
@@ -320,6 +339,12 @@ std::vector<Case> hostile_cases() {
          .status = 128 + SIGSEGV,
          .shown = "перед переполнением",
          .needs_unsanitized_build = true},
+        {.name = "SIGTERM with answers and tones queued",
+         .program = reask_with_a_tone_forever,
+         .waiting_sign = cursor_shown.c_str(),
+         .act = type_ahead_then_send(SIGTERM),
+         .status = 128 + SIGTERM,
+         .within = 1500ms},
         {.name = "the tone thread blocks every signal",
          .program = tone_then_report_thread_signals,
          .shown = "сигналы только у главного потока"},

@@ -12,6 +12,7 @@
 
 #include "poll_until.h"
 #include "screen_fixture.h"
+#include "temporary_directory.h"
 #include "text_file.h"
 #include "tmux_session.h"
 #include "utf8.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using testing_support::read_file;
-
+using testing_support::TemporaryDirectory;
 using testing_support::TmuxSession;
 using namespace std::chrono_literals;
 
@@ -64,23 +65,6 @@ termios pane_modes(TmuxSession& pane) {
 bool raw(const termios& modes) {
     return (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
-
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        char path[] = "/tmp/robustness-XXXXXX";
-        path_ = mkdtemp(path) ? path : "";
-    }
-    ~TemporaryDirectory() {
-        for (const char* name : {"before", "suspended", "after", "pid"})
-            unlink((path_ + "/" + name).c_str());
-        rmdir(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // Ctrl+Z with an answer half typed: the shell gets the terminal back as it was
 // (modes, echo, cursor), and after fg the screen is back whole with the typed

@@ -123,7 +123,8 @@ ChildResult run_child(const ChildRun& run) {
         posix_spawn_file_actions_adddup2(&actions, run.standard_input, STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(
+        &actions, run.standard_output >= 0 ? run.standard_output : output_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
     // A group of its own, so that at the timeout whatever it started ends with it.
     posix_spawnattr_t attributes;

@@ -22,6 +22,8 @@ struct ChildRun {
     int standard_input = -1;
     // The child is killed when it has not ended by then.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // A descriptor to become the child's standard output; captured when -1.
+    int standard_output = -1;
 };
 
 struct ChildResult {
