@@ -1,10 +1,11 @@
 #!/bin/bash
 # Builds and runs every test: the suite with warnings as errors, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the tone and stop-key
-# tests under ThreadSanitizer, the fuzzers' saved corpus (clang, libFuzzer), and
-# the in-memory suite cross-built for ARM64 and 32-bit ARM and run under
-# qemu-user. Installs what the machine lacks first (as root, as CI runs), and
-# fails if a process started from the build trees outlives the run.
+# tests under ThreadSanitizer, the fuzzers' saved corpus (clang, libFuzzer), the
+# programs' web pages in headless chromium, and the in-memory suite cross-built
+# for ARM64 and 32-bit ARM and run under qemu-user. Installs what the machine
+# lacks first (as root, as CI runs), and fails if a process started from the
+# build trees outlives the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project_dir=$PWD
@@ -30,7 +31,15 @@ install_missing_packages() {
         # the ARM suites: the cross compilers, GoogleTest's sources to build for
         # them, and qemu-user to run them
         g++-aarch64-linux-gnu g++-arm-linux-gnueabihf googletest qemu-user
+        # the web pages: emscripten; Node.js, whose npm installs xterm.js and the
+        # browser driver (npm ci, in the web build); chromium for their tests
+        emscripten nodejs chromium
     )
+    # npm comes with Node.js where that is not Debian's own: the Debian package
+    # only where there is no npm at all.
+    if ! command -v npm >/dev/null; then
+        wanted+=(npm)
+    fi
     local missing=() package
     for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q ' installed$'; then
@@ -105,5 +114,7 @@ run_step cmake --workflow --preset ci
 run_step cmake --workflow --preset sanitize
 run_step cmake --workflow --preset thread
 run_step cmake --workflow --preset fuzz
+run_step cmake --workflow --preset web
+run_step ctest --preset web
 run_step cmake --workflow --preset arm64
 run_step cmake --workflow --preset armhf
