@@ -662,21 +662,16 @@ TEST(Render, SuccessiveChangesKeepTheTerminalEqualToTheModel) {
             Renderer renderer(bare ? bare_terminal() : console::TerminalCapabilities{});
             renderer.set_terminal_size({columns, 26});
             EmulatedTerminal terminal(26, columns);
-            std::string out;
-            renderer.begin(out);
-            for (int round = 0; round < 60; ++round) {
-                SCOPED_TRACE("round " + std::to_string(round));
-                testing_support::change_screen_at_random(*s, random, round, colours);
-                renderer.render(*s, out);
-                terminal.feed(out);
-                if (bare) {
-                    EXPECT_TRUE(optional_sequences_in(out).empty());
-                }
-                out.clear();
-                expect_terminal_shows(terminal, *s);
-                if (HasFailure())
-                    return;
-            }
+            testing_support::render_random_rounds(
+                *s, renderer, random, colours, [&](const std::string& out) {
+                    terminal.feed(out);
+                    if (bare) {
+                        EXPECT_TRUE(optional_sequences_in(out).empty());
+                    }
+                    expect_terminal_shows(terminal, *s);
+                });
+            if (HasFailure())
+                return;
         }
     }
 }

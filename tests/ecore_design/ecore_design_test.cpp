@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "english_screens.h"
 #include "environment.h"
 #include "memory_terminal.h"
 #include "program_source.h"
@@ -238,26 +239,14 @@ TEST(EcoreDesignDialogue, LookAlikeLettersAreTheRightOnes) {
 // The same dialogue in English: the same rows, colours and numbers.
 TEST(EcoreDesignDialogue, EnglishScreens) {
     const testing_support::ScopedLanguage english("en_US.UTF-8");
-    struct Case {
-        const char* keys;
-        const char* screen;
-        const char* russian;
+    const testing_support::EnglishScreenCase cases[] = {
+        {"", "start.txt"},
+        {"0\r-12\rabc\r-1\r220\r12\r", "reasked.txt"},
+        {"220\r12\r1\r", "example_220_12_1.txt"},
+        {"127\r6.3\r0.3\r", "example_127_6.3_0.3.txt"},
+        {"220\r12\r1\rx\r", "asked_again.txt"},
     };
-    const Case cases[] = {
-        {"", "ecore_design/screens/en/start.txt", start_screen},
-        {"0\r-12\rabc\r-1\r220\r12\r", "ecore_design/screens/en/reasked.txt",
-         "ecore_design/screens/reasked.txt"},
-        {"220\r12\r1\r", "ecore_design/screens/en/example_220_12_1.txt", example_220_12_1},
-        {"127\r6.3\r0.3\r", "ecore_design/screens/en/example_127_6.3_0.3.txt", example_127_6_3_0_3},
-        {"220\r12\r1\rx\r", "ecore_design/screens/en/asked_again.txt", asked_again},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        const ProgramRun run(ecore_design, c.keys);
-        EXPECT_EQ(run.status, 0);
-        testing_support::expect_screen(run.console, c.screen);
-        testing_support::expect_same_numbers(c.screen, c.russian);
-    }
+    testing_support::expect_english_screens(ecore_design, "ecore_design", cases);
 }
 
 }  // namespace

@@ -31,12 +31,8 @@ std::string screen_without_dead_pane_notice(TmuxSession& pane) {
 TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({program});
-    ASSERT_TRUE(pane.wait_for_text("(B) =?"));
-    pane.type_line("220");
-    ASSERT_TRUE(pane.wait_for_text("обмотке (B) =?"));
-    pane.type_line("12");
-    ASSERT_TRUE(pane.wait_for_text("(A) =?"));
-    pane.type_line("1");
+    ASSERT_TRUE(testing_support::answer_prompts(
+        pane, {{"(B) =?", "220"}, {"обмотке (B) =?", "12"}, {"(A) =?", "1"}}));
     ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
 
     testing_support::expect_pane_shows(pane, "ecore_design/screens/example_220_12_1.txt");
@@ -55,12 +51,9 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleInEnglish) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({"env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES",
                       "LANG=en_GB.UTF-8", program});
-    ASSERT_TRUE(pane.wait_for_text("Primary voltage (V) =?"));
-    pane.type_line("220");
-    ASSERT_TRUE(pane.wait_for_text("secondary voltage (V) =?"));
-    pane.type_line("12");
-    ASSERT_TRUE(pane.wait_for_text("(A) =?"));
-    pane.type_line("1");
+    ASSERT_TRUE(testing_support::answer_prompts(
+        pane,
+        {{"Primary voltage (V) =?", "220"}, {"secondary voltage (V) =?", "12"}, {"(A) =?", "1"}}));
     ASSERT_TRUE(pane.wait_for_text("Exit Y/N ?"));
 
     testing_support::expect_pane_shows(pane, "ecore_design/screens/en/example_220_12_1.txt");

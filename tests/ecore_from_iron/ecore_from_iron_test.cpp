@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console_object.h"
+#include "english_screens.h"
 #include "environment.h"
 #include "memory_terminal.h"
 #include "program_source.h"
@@ -180,11 +181,7 @@ TEST(EcoreFromIron, WindingBeyondTheSingleCounterStopsWithOverflow) {
 // rule where a number does not fit its row.
 TEST(EcoreFromIron, EnglishScreens) {
     const testing_support::ScopedLanguage english("en_US.UTF-8");
-    struct Case {
-        const char* keys;
-        const char* name;
-    };
-    const Case cases[] = {
+    const testing_support::EnglishScreenCase cases[] = {
         {"", "start.txt"},
         {"0\r-1\r3\r220\r12\r0\r2\r3\r", "core_reasks.txt"},
         {"2\r3\r0\r0\r0\r3\r220\r12\r", "bobbin_and_voltage_reasks.txt"},
@@ -193,15 +190,7 @@ TEST(EcoreFromIron, EnglishScreens) {
         {"2\r3\r3\r220\r12\r1.5\r", "worked_example.txt"},
         {"2\r3\r3\r220\r.05\r1\r", "tiny_secondary.txt"},
     };
-    for (const Case& c : cases) {
-        const std::string screen = std::string("ecore_from_iron/screens/en/") + c.name;
-        SCOPED_TRACE(screen);
-        const ProgramRun run(ecore_from_iron, c.keys);
-        EXPECT_EQ(run.status, 0);
-        expect_screen(run.console, screen);
-        testing_support::expect_same_numbers(screen,
-                                             std::string("ecore_from_iron/screens/") + c.name);
-    }
+    testing_support::expect_english_screens(ecore_from_iron, "ecore_from_iron", cases);
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ const char* const prompt_ends[] = {"(см) ...................?", "(см) ......
 
 // Types the five core and voltage values of the worked example, waiting for each prompt.
 void type_worked_example_core(TmuxSession& pane) {
-    const char* const values[] = {"2", "3", "3", "220", "12"};
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(pane.wait_for_text(prompt_ends[i])) << prompt_ends[i];
-        pane.type_line(values[i]);
-    }
+    ASSERT_TRUE(testing_support::answer_prompts(pane, {{prompt_ends[0], "2"},
+                                                       {prompt_ends[1], "3"},
+                                                       {prompt_ends[2], "3"},
+                                                       {prompt_ends[3], "220"},
+                                                       {prompt_ends[4], "12"}}));
 }
 
 TEST(EcoreFromIronTerminal, WorkedExampleEndToEnd) {

@@ -76,18 +76,13 @@ TEST(RenderOnEmulatedTerminal, SuccessiveChangesKeepTheTerminalEqualToTheModel) 
         console::Renderer renderer;
         VtermTerminal terminal(size.rows, size.columns);
         fill_with_old_text(terminal);
-        std::string out;
-        renderer.begin(out);
-        for (int round = 0; round < 60; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            testing_support::change_screen_at_random(*s, random, round, colours);
-            renderer.render(*s, out);
-            terminal.feed(out);
-            out.clear();
-            expect_terminal_equals_model(terminal, *s);
-            if (HasFailure())
-                return;
-        }
+        testing_support::render_random_rounds(*s, renderer, random, colours,
+                                              [&](const std::string& out) {
+                                                  terminal.feed(out);
+                                                  expect_terminal_equals_model(terminal, *s);
+                                              });
+        if (HasFailure())
+            return;
     }
 }
 

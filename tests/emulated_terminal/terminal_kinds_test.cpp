@@ -178,26 +178,33 @@ const std::vector<Ending>& endings() {
     return all;
 }
 
+// What ecore_design writes to a terminal that has the alternate screen when
+// `ending` ends it, its exit status checked on the way.
+std::string output_of(const Ending& ending) {
+    MemoryTerminal memory(80, 25);
+    memory.describe(kind(true, true, 16));
+    ending.script(memory);
+    console::Console memory_console(memory);
+    EXPECT_EQ(testing_support::run_program(memory_console, ecore_design), ending.status);
+    return memory.output();
+}
+
+std::string trimmed_row(const VtermTerminal& terminal, int row) {
+    std::string text = terminal.row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 TEST(TerminalKinds, EveryEndingLeavesTheAlternateScreenWithTheLastScreenCarried) {
     for (const Ending& e : endings()) {
         SCOPED_TRACE(e.name);
-        MemoryTerminal memory(80, 25);
-        memory.describe(kind(true, true, 16));
-        e.script(memory);
-        console::Console memory_console(memory);
-        EXPECT_EQ(testing_support::run_program(memory_console, ecore_design), e.status);
-
         VtermTerminal terminal(25, 80, shell_text());
-        terminal.feed(memory.output());
+        terminal.feed(output_of(e));
         EXPECT_FALSE(terminal.alternate_screen());
         EXPECT_TRUE(terminal.cursor_visible());
         // The shell's text where it was, then the carried rows, then the cursor.
         std::vector<std::string> shown;
-        for (int row = 1; row <= 25; ++row) {
-            std::string text = terminal.row_text(row);
-            text.erase(text.find_last_not_of(' ') + 1);
-            shown.push_back(text);
-        }
+        for (int row = 1; row <= 25; ++row) shown.push_back(trimmed_row(terminal, row));
         std::vector<std::string> expected;
         for (const std::string& line : shell_text()) expected.push_back(line);
         for (const std::string& line : e.carried) expected.push_back(line);
@@ -225,12 +232,6 @@ std::string without_alternate_screen(std::string out) {
     return out;
 }
 
-std::string trimmed_row(const VtermTerminal& terminal, int row) {
-    std::string text = terminal.row_text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 void expect_default_colours_everywhere(const VtermTerminal& terminal) {
     for (int row = 1; row <= terminal.rows(); ++row)
         for (int column = 1; column <= terminal.columns(); ++column)
@@ -244,14 +245,8 @@ void expect_default_colours_everywhere(const VtermTerminal& terminal) {
 TEST(TerminalKinds, TerminalIgnoringTheAlternateScreenIsLeftClean) {
     for (const Ending& e : endings()) {
         SCOPED_TRACE(e.name);
-        MemoryTerminal memory(80, 25);
-        memory.describe(kind(true, true, 16));
-        e.script(memory);
-        console::Console memory_console(memory);
-        EXPECT_EQ(testing_support::run_program(memory_console, ecore_design), e.status);
-
         VtermTerminal terminal(25, 80, shell_text());
-        terminal.feed(without_alternate_screen(memory.output()));
+        terminal.feed(without_alternate_screen(output_of(e)));
         // The carried rows from the top, scrolled up where they fill the page.
         std::vector<std::string> expected = e.carried;
         expected.push_back("");

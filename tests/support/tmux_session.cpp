@@ -390,4 +390,15 @@ void expect_pane_shows(TmuxSession& pane, std::string_view fixture_path) {
     }
 }
 
+bool answer_prompts(TmuxSession& pane, std::initializer_list<PromptAnswer> dialogue) {
+    for (const PromptAnswer& step : dialogue) {
+        if (!pane.wait_for_text(step.prompt)) {
+            ADD_FAILURE() << "no prompt " << step.prompt;
+            return false;
+        }
+        pane.type_line(step.answer);
+    }
+    return true;
+}
+
 }  // namespace testing_support

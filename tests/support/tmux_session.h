@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <regex>
 #include <string>
@@ -126,5 +127,15 @@ class TmuxSession {
 // the cells at the end of a row that were only erased, and their colour with
 // them: those compare as blanks, and their colour is not checked.
 void expect_pane_shows(TmuxSession& pane, std::string_view fixture_path);
+
+// One step of a dialogue: the text that shows the prompt, and the line typed to it.
+struct PromptAnswer {
+    std::string_view prompt;
+    std::string_view answer;
+};
+
+// Types each answer once the pane shows its prompt, in turn; false, with a test
+// failure naming the prompt, at the first prompt that does not come in time.
+[[nodiscard]] bool answer_prompts(TmuxSession& pane, std::initializer_list<PromptAnswer> dialogue);
 
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "english_screens.h"
 #include "environment.h"
 #include "memory_terminal.h"
 #include "program_source.h"
@@ -251,11 +252,7 @@ TEST(ToroidDesign, ImpossibleInputsEndInAnErrorStop) {
 // The same dialogue in English: the same rows, colours and numbers.
 TEST(ToroidDesign, EnglishScreens) {
     const testing_support::ScopedLanguage english("en_US.UTF-8");
-    struct Case {
-        const char* keys;
-        const char* name;
-    };
-    const Case cases[] = {
+    const testing_support::EnglishScreenCase cases[] = {
         {"", "start.txt"},
         {"230\r9\r0.8\r340\r", "example_class1.txt"},
         {"220\r15\r1.2\r310\r", "example_class2.txt"},
@@ -266,15 +263,7 @@ TEST(ToroidDesign, EnglishScreens) {
         {"220\r15\r1.2\r315\r310.5\r", "wrong_grade.txt"},
         {"230\r9\r0.8\r340\rx\r", "exit_prompt_again.txt"},
     };
-    for (const Case& c : cases) {
-        const std::string screen = std::string("toroid_design/screens/en/") + c.name;
-        SCOPED_TRACE(screen);
-        const ProgramRun run(toroid_design, c.keys);
-        EXPECT_EQ(run.status, 0);
-        expect_screen(run.console, screen);
-        testing_support::expect_same_numbers(screen,
-                                             std::string("toroid_design/screens/") + c.name);
-    }
+    testing_support::expect_english_screens(toroid_design, "toroid_design", cases);
 }
 
 }  // namespace

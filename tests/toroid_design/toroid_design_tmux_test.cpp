@@ -26,14 +26,10 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
 
-    ASSERT_TRUE(pane.wait_for_text("(B) .....=?"));
-    pane.type_line("230");
-    ASSERT_TRUE(pane.wait_for_text("(B) ....=?"));
-    pane.type_line("9");
-    ASSERT_TRUE(pane.wait_for_text("(A) ...........=?"));
-    pane.type_line("0.8");
-    ASSERT_TRUE(pane.wait_for_text("360)?"));
-    pane.type_line("340");
+    ASSERT_TRUE(testing_support::answer_prompts(pane, {{"(B) .....=?", "230"},
+                                                       {"(B) ....=?", "9"},
+                                                       {"(A) ...........=?", "0.8"},
+                                                       {"360)?", "340"}}));
     ASSERT_TRUE(pane.wait_for_text("Y/N?"));
 
     testing_support::expect_pane_shows(pane, "toroid_design/screens/example_class1.txt");

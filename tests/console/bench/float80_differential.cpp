@@ -196,7 +196,25 @@ inline void check() {
     }
 }
 
-struct Hardware {
+// The comparisons of a model that judges its operands first, as the programs'
+// check does: the same three for every such model.
+template <class Model, typename Value>
+struct JudgedComparisons {
+    static bool less_equal(Value a, Value b) {
+        Model::judge_comparison(a, b);
+        return a <= b;
+    }
+    static bool greater(Value a, Value b) {
+        Model::judge_comparison(a, b);
+        return a > b;
+    }
+    static bool equal(Value a, Value b) {
+        Model::judge_comparison(a, b);
+        return a == b;
+    }
+};
+
+struct Hardware : JudgedComparisons<Hardware, long double> {
     using Value = long double;
     static void check() { ::check(); }
     static Value widen(float f) { return f; }
@@ -227,21 +245,9 @@ struct Hardware {
         if (std::isnan(a) || std::isnan(b))
             record(5);
     }
-    static bool less_equal(Value a, Value b) {
-        judge_comparison(a, b);
-        return a <= b;
-    }
-    static bool greater(Value a, Value b) {
-        judge_comparison(a, b);
-        return a > b;
-    }
-    static bool equal(Value a, Value b) {
-        judge_comparison(a, b);
-        return a == b;
-    }
 };
 
-struct Software {
+struct Software : JudgedComparisons<Software, Float80> {
     using Value = Float80;
     static void check() { ::check(); }
     static Value widen(float f) { return Float80::from_float(f); }
@@ -271,18 +277,6 @@ struct Software {
     static void judge_comparison(Value a, Value b) {
         if (a.is_nan() || b.is_nan())
             record(5);
-    }
-    static bool less_equal(Value a, Value b) {
-        judge_comparison(a, b);
-        return a <= b;
-    }
-    static bool greater(Value a, Value b) {
-        judge_comparison(a, b);
-        return a > b;
-    }
-    static bool equal(Value a, Value b) {
-        judge_comparison(a, b);
-        return a == b;
     }
 };
 

@@ -195,28 +195,28 @@ int main(int argc, char** argv) {
                 "seconds");
     double seconds = 0;
     Counts all;
-    const Counts v = in_parallel(
-        threads, value_count,
-        [](std::uint64_t first, std::uint64_t last, unsigned t) {
-            return values(last - first, 0xa11e0000u + t);
-        },
-        seconds);
-    print_line("random Extended: free format and a picture", v, seconds);
-    all.add(v);
-    const Counts f = in_parallel(
-        threads, text_count,
-        [](std::uint64_t first, std::uint64_t last, unsigned t) {
-            return texts(last - first, 0xf1e10000u + t);
-        },
-        seconds);
-    print_line("random typed texts: the number field", f, seconds);
-    all.add(f);
-    const Counts s = in_parallel(
-        threads, single_count,
-        [](std::uint64_t first, std::uint64_t last, unsigned) { return singles(first, last); },
-        seconds);
-    print_line("Single bit patterns: free format", s, seconds);
-    all.add(s);
+    using Part = Counts (*)(std::uint64_t first, std::uint64_t last, unsigned thread);
+    const struct {
+        const char* what;
+        std::uint64_t total;
+        Part part;
+    } comparisons[] = {
+        {"random Extended: free format and a picture", value_count,
+         [](std::uint64_t first, std::uint64_t last, unsigned t) {
+             return values(last - first, 0xa11e0000u + t);
+         }},
+        {"random typed texts: the number field", text_count,
+         [](std::uint64_t first, std::uint64_t last, unsigned t) {
+             return texts(last - first, 0xf1e10000u + t);
+         }},
+        {"Single bit patterns: free format", single_count,
+         [](std::uint64_t first, std::uint64_t last, unsigned) { return singles(first, last); }},
+    };
+    for (const auto& c : comparisons) {
+        const Counts counts = in_parallel(threads, c.total, c.part, seconds);
+        print_line(c.what, counts, seconds);
+        all.add(counts);
+    }
     std::printf(
         "(exp2l digits: values beyond the table of powers whose text differs from the\n"
         " former exp2l-based digits; compared there with correctly rounded powers)\n");
