@@ -37,6 +37,17 @@ bool named_terminal(std::string& problem) {
 
 }  // namespace
 
+std::string without_padding(std::string_view capability) {
+    std::string text(capability);
+    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos)
+            break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
 #if CONSOLE_WITH_TERMINFO
 
 namespace {
@@ -58,18 +69,9 @@ int number(const char* capability) {
     return tigetnum(const_cast<char*>(capability));
 }
 
-// A string capability as bytes to send: its padding ($<5>) is for terminals of
-// another age and is left out.
 std::string bytes_of(const char* capability) {
     const char* value = string_of(capability);
-    std::string text = value == nullptr ? "" : value;
-    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
-        const std::size_t end = text.find('>', at);
-        if (end == std::string::npos)
-            break;
-        text.erase(at, end + 1 - at);
-    }
-    return text;
+    return without_padding(value == nullptr ? "" : value);
 }
 
 // The console speaks ECMA-48: a terminal whose cursor addressing is not a CSI

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "terminal_capabilities.h"
 
@@ -13,5 +14,9 @@ namespace console {
 // missing, when it cannot show the screen at all (TERM unset, unknown, "dumb",
 // no cursor addressing).
 std::optional<TerminalCapabilities> describe_terminal(int fd, std::string& problem);
+
+// A string capability as bytes to send: its padding ($<5>) is for terminals of
+// another age and is left out.
+std::string without_padding(std::string_view capability);
 
 }  // namespace console

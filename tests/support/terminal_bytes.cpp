@@ -1,5 +1,7 @@
 #include "terminal_bytes.h"
 
+#include "terminal_description.h"
+
 #if TEST_WITH_TERMINFO
 // Last: it defines macros named after capabilities (columns, lines, ...).
 #include <curses.h>
@@ -33,13 +35,7 @@ std::string terminfo_string(const char* terminal, const char* capability) {
     const char* value = tigetstr(const_cast<char*>(capability));
     std::string text = value == nullptr || value == reinterpret_cast<char*>(-1) ? "" : value;
     del_curterm(cur_term);
-    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
-        const std::size_t end = text.find('>', at);
-        if (end == std::string::npos)
-            break;
-        text.erase(at, end + 1 - at);
-    }
-    return text;
+    return console::without_padding(text);
 }
 #endif
 
