@@ -1,13 +1,9 @@
 #include "scripted_run.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <stdexcept>
 
 #include "poll_until.h"
-#include "text_file.h"
 
 namespace robustness {
 
@@ -51,25 +47,6 @@ const char* input_name(Input input) {
     return "terminal";
 }
 
-std::string make_directory() {
-    char path[] = "/tmp/robustness-XXXXXX";
-    if (mkdtemp(path) == nullptr)
-        throw std::runtime_error("cannot create a temporary directory");
-    return path;
-}
-
-void remove_directory(const std::string& path) {
-    if (DIR* directory = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                unlink((path + "/" + name).c_str());
-        }
-        closedir(directory);
-    }
-    rmdir(path.c_str());
-}
-
 // A record is complete once its line end is written.
 bool complete(const std::string& record) {
     return !record.empty() && record.back() == '\n';
@@ -77,19 +54,11 @@ bool complete(const std::string& record) {
 
 }  // namespace
 
-ScriptedRun::ScriptedRun(const std::string& program, Input input) : directory_(make_directory()) {
-    try {
-        pane_.emplace(std::vector<std::string>{"sh", "-c", script, "sh", directory_, program,
-                                               input_name(input)});
-    } catch (...) {
-        remove_directory(directory_);
-        throw;
-    }
-}
-
-ScriptedRun::~ScriptedRun() {
-    pane_.reset();
-    remove_directory(directory_);
+ScriptedRun::ScriptedRun(const std::string& program, Input input) {
+    if (directory_.path().empty())
+        throw std::runtime_error("cannot create a temporary directory");
+    pane_.emplace(std::vector<std::string>{"sh", "-c", script, "sh", directory_.path(), program,
+                                           input_name(input)});
 }
 
 pid_t ScriptedRun::program_pid(std::chrono::milliseconds timeout) {
@@ -124,7 +93,7 @@ void ScriptedRun::finish_script() {
 }
 
 std::string ScriptedRun::read_file(const std::string& name) const {
-    return testing_support::read_file(directory_ + "/" + name);
+    return directory_.read(name);
 }
 
 }  // namespace robustness

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "temporary_directory.h"
 #include "tmux_session.h"
 
 namespace robustness {
@@ -30,7 +31,6 @@ enum class Input {
 class ScriptedRun {
   public:
     ScriptedRun(const std::string& program, Input input);
-    ~ScriptedRun();
     ScriptedRun(const ScriptedRun&) = delete;
     ScriptedRun& operator=(const ScriptedRun&) = delete;
 
@@ -51,7 +51,8 @@ class ScriptedRun {
   private:
     std::string read_file(const std::string& name) const;
 
-    std::string directory_;
+    // Before the pane, so the pane has gone before its records are removed.
+    testing_support::TemporaryDirectory directory_;
     std::optional<testing_support::TmuxSession> pane_;
 };
 
