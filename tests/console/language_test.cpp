@@ -77,7 +77,7 @@ TEST(Language, TheEnvironmentIsReadAtEachCall) {
     EXPECT_EQ(console::translated(" Выход Y/N "), " Выход Y/N ");
     testing_support::ScopedLanguage english("en_US.UTF-8");
     EXPECT_EQ(console::user_language(), Language::english);
-    EXPECT_EQ(console::translated(" Выход Y/N "), " Exit Y/N ");
+    EXPECT_EQ(console::translated(" Выход Y/N "), " Exit (Y/N)");
 }
 
 TEST(Language, TextsTheCatalogueLacksStayRussian) {
@@ -98,7 +98,7 @@ TEST(MessageCatalogue, TheEmbeddedCatalogueHoldsEveryEntry) {
     const console::MessageCatalogue& catalogue = console::english_catalogue();
     EXPECT_GT(catalogue.size(), 90u);
     EXPECT_EQ(catalogue.find("B"), "V");
-    EXPECT_EQ(catalogue.find(" Bыход Y/N"), " Exit Y/N");
+    EXPECT_EQ(catalogue.find(" Bыход Y/N"), " Exit (Y/N)");
     EXPECT_FALSE(catalogue.find("Bыход"));
 }
 
