@@ -74,7 +74,7 @@ void Console::set_color(std::optional<std::int16_t> foreground,
 
 void Console::print_text(std::string_view text) {
     end_if_stop_requested();
-    write_fitted(screen_, text);
+    write_fitted(screen_, platform_.shown_text(text));
 }
 
 void Console::print_newline() {
@@ -124,7 +124,7 @@ std::string Console::input_text(std::string_view prompt) {
 
 // Prompt, "? ", the edited line and a line end; the first field is read next.
 void Console::read_line(std::string_view prompt) {
-    write_wrapping(screen_, prompt);
+    write_wrapping(screen_, platform_.shown_text(prompt));
     write_wrapping(screen_, "? ");
     editor_.start_line(screen_);
     while (!editor_.edit(wait_for_key(), screen_)) {
