@@ -34,10 +34,11 @@ struct StandIn {
     std::string_view ascii;
 };
 constexpr StandIn stand_ins[] = {
-    {"\u03a9", "Ohm"},                   // GREEK CAPITAL LETTER OMEGA, the screens' ohm sign
-    {"\u2126", "Ohm"},                   // OHM SIGN
-    {"\u00b2", "^2"},                    // SUPERSCRIPT TWO, as the Russian screens write cm^2
-    {"\u00b3", "^3"},  {"\u00d7", "x"},  // MULTIPLICATION SIGN, of a window's size
+    {"\u03a9", "Ohm"},  // GREEK CAPITAL LETTER OMEGA, the screens' ohm sign
+    {"\u2126", "Ohm"},  // OHM SIGN
+    {"\u00b2", "^2"},   // SUPERSCRIPT TWO, as the Russian screens write cm^2
+    {"\u00b3", "^3"},   // SUPERSCRIPT THREE
+    {"\u00d7", "x"},    // MULTIPLICATION SIGN, of a window's size
 };
 
 bool is_ascii(std::string_view text) {
