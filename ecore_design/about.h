@@ -7,10 +7,10 @@ inline constexpr console::ProgramAbout ecore_design_about{
     "ecore_design",
     "Designs a small single-phase mains transformer on an E-I or tape-wound E-core.\n"
     "Asks for the primary voltage (V), the required secondary voltage (V) and the\n"
-    "load current (A), asks again for any value that is not above zero, and shows\n"
-    "the transformer's power (W), the core section (cm^2), the primary current (A),\n"
-    "the turns of both windings, both wire diameters (mm) and the window area the\n"
-    "windings need (mm^2).\n",
+    "rated load current (A), asks again for any value that is not above zero, and\n"
+    "shows the transformer power (W), the core cross-section (cm²), the primary\n"
+    "current (A), the number of turns of each winding, both wire diameters (mm)\n"
+    "and the required window area (mm²).\n",
     "Расчет маломощного однофазного сетевого трансформатора на Ш-образном или\n"
     "ленточном (ШЛ) сердечнике. Спрашивает напряжение первичной обмотки (В),\n"
     "требуемое напряжение вторичной обмотки (В) и ток нагрузки (А), переспрашивает\n"

@@ -6,13 +6,14 @@
 inline constexpr console::ProgramAbout ecore_from_iron_about{
     "ecore_from_iron",
     "Designs a mains transformer for an E-I core you already have. Asks for the\n"
-    "core's width and length and the bobbin height (cm) and the primary and\n"
-    "secondary voltages (V), shows the largest secondary current Imax the core\n"
+    "centre-limb (tongue) width, the stack thickness and the bobbin winding width\n"
+    "(the length of one layer along the limb), all in cm, and the primary and\n"
+    "secondary voltages (V); shows the largest secondary current Imax the core\n"
     "allows (A), then asks for the secondary current needed (A, at most Imax).\n"
-    "Shows the core section, the core's power limit and the rated power, both\n"
-    "currents, the turns, both wire diameters, the length of wire in each winding\n"
-    "laid layer by layer (m), each winding's DC resistance (Ohm) and the window\n"
-    "area needed (mm^2).\n",
+    "Shows the core cross-section (cm²), the maximum power for this core and the\n"
+    "rated power (W), both currents, the number of turns of each winding, both\n"
+    "wire diameters (mm), the length of wire in each winding laid layer by layer\n"
+    "(m), each winding's DC resistance (Ω) and the required window area (mm²).\n",
     "Расчет сетевого трансформатора на имеющемся в наличии Ш-образном железе.\n"
     "Спрашивает ширину и длину магнитопровода и высоту каркаса (см), напряжения\n"
     "первичной и вторичной обмоток (В), показывает наибольший допустимый ток\n"

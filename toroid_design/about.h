@@ -9,9 +9,10 @@ inline constexpr console::ProgramAbout toroid_design_about{
     "grade 310 to 360. Asks for the primary and secondary voltages (V), the\n"
     "secondary current (A) and the steel grade (310, 320, 330, 340, 350 or 360);\n"
     "after a power above the limit or an unknown grade it asks again. Shows both\n"
-    "currents (A), the core section (cm^2), the secondary and the overall power (W),\n"
-    "both wire diameters (mm), the turns of both windings and the core dimension\n"
-    "d`c (cm).\n",
+    "currents (A), the core cross-section (cm²), the secondary power and the\n"
+    "design power the core is sized for (W), both wire diameters (mm), the number\n"
+    "of turns of each winding and the core dimension d`c (cm), the square root of\n"
+    "2.4 times the cross-section.\n",
     "Расчет сетевого трансформатора на тороидальном сердечнике мощностью до 120 Вт\n"
     "из стали марок Э-310 - Э-360. Спрашивает напряжения первичной и вторичной\n"
     "обмоток (В), ток вторичной обмотки (А) и марку стали (310, 320, 330, 340, 350\n"

@@ -22,9 +22,16 @@ struct LanguageVariables {
     const char* lang = nullptr;
 };
 
-// The first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set and not empty
-// decides: English when it begins with "en", Russian otherwise (C and POSIX
-// included), and Russian when none is set.
+// The rule, gettext's among the two languages the programs have:
+// - LANGUAGE, set and not empty, is a priority list ("de:en"): its first entry
+//   that names English ("en", "en_GB") or Russian ("ru", "ru_RU", and "C" or
+//   "POSIX", the programs' own texts) decides; entries naming another language
+//   are passed over. Unlike gettext it counts in the C locale too, so that
+//   LANGUAGE=en alone (a web page's, a script's) gives English.
+// - Otherwise the locale, the first of LC_ALL, LC_MESSAGES and LANG set and not
+//   empty: Russian for ru, C and POSIX, English for English and every other
+//   language (de_DE, uk_UA).
+// - Nothing set: Russian.
 Language language_named_by(const LanguageVariables& variables);
 
 // The rule over the environment as it is at the call: read afresh each time, so an

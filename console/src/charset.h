@@ -22,17 +22,27 @@ class LocaleCharset {
     LocaleCharset(const LocaleCharset&) = delete;
     LocaleCharset& operator=(const LocaleCharset&) = delete;
 
-    // A character the terminal's set cannot show becomes '?'.
+    // `utf8` with each character the set lacks written in characters it has: a
+    // readable stand-in ("Ohm" for the ohm sign, "^2" for a superscript two,
+    // iconv's transliteration for the rest), '?' only where there is none. The
+    // console lays its text out as this, so that what the screen holds is what
+    // the terminal shows, cell for cell.
+    std::string shown(std::string_view utf8);
+    // Converted to the set; a character it lacks becomes its stand-in, as above.
     std::string to_terminal(std::string_view utf8);
     // A byte that is no character of the set is dropped. A character cut off at
     // the end of `bytes` (a read that ended inside it) is kept for the next call.
     std::string from_terminal(std::string_view bytes);
 
   private:
-    LocaleCharset(iconv_t to_terminal, iconv_t from_terminal);
+    LocaleCharset(iconv_t to_terminal, iconv_t from_terminal, iconv_t transliterated);
+    // The stand-in for one character the set lacks (its UTF-8 bytes), in ASCII,
+    // which every set the console converts to holds.
+    std::string stand_in(std::string_view character);
 
     iconv_t to_terminal_;
     iconv_t from_terminal_;
+    iconv_t transliterated_;        // to the set with iconv's //TRANSLIT; may be none
     std::string incomplete_typed_;  // the start of a character still to come
 };
 

@@ -71,11 +71,14 @@ constexpr std::string_view help_body_english =
     "Environment:\n"
     "  TERM                       the terminal, as terminfo describes it\n"
     "  NO_COLOR                   set and not empty: no colours\n"
-    "  LANGUAGE, LC_ALL,          the first one set and not empty chooses the\n"
-    "  LC_MESSAGES, LANG          language of the screens, the messages and this\n"
-    "                             text: English when it begins with \"en\", Russian\n"
-    "                             otherwise; the locale's character set is the\n"
-    "                             screen's\n"
+    "  LANGUAGE                   a list of languages by priority, as for gettext\n"
+    "                             (de:en): the first entry that is en or ru\n"
+    "                             chooses the language of the screens, the\n"
+    "                             messages and this text, also in the C locale\n"
+    "  LC_ALL, LC_MESSAGES, LANG  otherwise the first one set and not empty:\n"
+    "                             Russian for ru, C and POSIX, English for en and\n"
+    "                             any other language; Russian when none is set.\n"
+    "                             The locale's character set is the screen's\n"
     "\n"
     "When standard output is not a terminal, answers are read as lines and each\n"
     "screen is written as plain text.\n"
@@ -110,10 +113,14 @@ constexpr std::string_view help_body_russian =
     "Переменные окружения:\n"
     "  TERM                       терминал, как его описывает база terminfo\n"
     "  NO_COLOR                   задана и непуста: без цветов\n"
-    "  LANGUAGE, LC_ALL,          первая заданная и непустая выбирает язык\n"
-    "  LC_MESSAGES, LANG          экранов, сообщений и этой справки: английский,\n"
-    "                             если она начинается с \"en\", иначе русский;\n"
-    "                             кодировка локали - кодировка экрана\n"
+    "  LANGUAGE                   список языков по порядку предпочтения, как для\n"
+    "                             gettext (de:en): первый из en и ru в нем\n"
+    "                             выбирает язык экранов, сообщений и этой\n"
+    "                             справки, и в локали C тоже\n"
+    "  LC_ALL, LC_MESSAGES, LANG  иначе первая заданная и непустая: русский для\n"
+    "                             ru, C и POSIX, английский для en и любого\n"
+    "                             другого языка; русский, если не задана ни одна.\n"
+    "                             Кодировка локали - кодировка экрана\n"
     "\n"
     "Если стандартный вывод - не терминал, ответы читаются строками, а каждый\n"
     "экран выводится простым текстом.\n"
@@ -126,7 +133,7 @@ std::string help_text(const ProgramAbout& about, Language language) {
                "\n" + std::string(help_body_russian) + "Руководство: man " + name + "\n";
     }
     return "Usage: " + name + " [OPTION]\n\n" + std::string(about.summary_english) + "\n" +
-           std::string(help_body_english) + "Manual: man " + name + "\n";
+           std::string(help_body_english) + "Manual: man -L en " + name + "\n";
 }
 
 std::string version_text(const ProgramAbout& about, Language language) {

@@ -5,6 +5,7 @@
 
 #include "fault_register.h"
 #include "fields.h"
+#include "number_layout.h"
 #include "screen.h"
 
 namespace console {
@@ -72,9 +73,21 @@ void Console::set_color(std::optional<std::int16_t> foreground,
         stop_with_error(ErrorCode::invalid_operation, place_number(where));
 }
 
+// The English units carry a blank before them ("6.00 cm²" where the Russian
+// writes "6.00см^2"); after an overflowed field, which ends in a blank of its
+// own, the unit's blank is left out, so that one blank stands between them.
 void Console::print_text(std::string_view text) {
     end_if_stop_requested();
-    write_fitted(screen_, text);
+    std::string shown = platform_.shown_text(text);
+    const bool follows_overflowed_field = overflowed_field_end_ &&
+                                          overflowed_field_end_->row == screen_.cursor_row &&
+                                          overflowed_field_end_->column == screen_.cursor_column;
+    if (follows_overflowed_field && shown.starts_with(' ') && user_language() == Language::english)
+        shown.erase(0, 1);
+    write_fitted(screen_, shown);
+    overflowed_field_end_.reset();
+    if (is_overflow_form(text))
+        overflowed_field_end_ = CursorPosition{screen_.cursor_row, screen_.cursor_column};
 }
 
 void Console::print_newline() {
@@ -124,7 +137,7 @@ std::string Console::input_text(std::string_view prompt) {
 
 // Prompt, "? ", the edited line and a line end; the first field is read next.
 void Console::read_line(std::string_view prompt) {
-    write_wrapping(screen_, prompt);
+    write_wrapping(screen_, platform_.shown_text(prompt));
     write_wrapping(screen_, "? ");
     editor_.start_line(screen_);
     while (!editor_.edit(wait_for_key(), screen_)) {

@@ -86,6 +86,11 @@ class Console {
     int hear_queued_tones(int status);
     [[noreturn]] void end_process(int status, QueuedTones tones = QueuedTones::heard);
 
+    struct CursorPosition {
+        int row = 1;
+        int column = 1;
+    };
+
     Platform& platform_;
     const bool plain_text_;  // no screen to see: the tty keeps its own line editing
     Screen screen_;
@@ -95,6 +100,9 @@ class Console {
     TerminalModes line_modes_;  // the tty's line modes, set on the device
     bool line_modes_lost_ = false;
     bool stop_request_ = false;
+    // Where the cursor stood after the last text printed, when that was an
+    // overflowed field (print_text).
+    std::optional<CursorPosition> overflowed_field_end_;
     std::string output_;        // bytes gathered for the terminal, sent by flush_output
     TerminalModes modes_kept_;  // the modes whose undo the platform keeps now
     std::string restore_kept_;  // the bytes it keeps for them

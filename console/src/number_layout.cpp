@@ -214,4 +214,8 @@ std::string overflow_form(const std::string& text) {
     return "%" + (text[0] == ' ' ? text.substr(1) : text);
 }
 
+bool is_overflow_form(std::string_view text) {
+    return text.size() >= 2 && text.front() == '%' && text.back() == ' ';
+}
+
 }  // namespace console

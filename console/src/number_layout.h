@@ -26,4 +26,8 @@ std::string picture_layout(std::string_view picture, const std::string& text);
 // "%" and the free-format text, without its sign position when that is a blank.
 std::string overflow_form(const std::string& text);
 
+// Whether `text` is a field in the overflow form: "%" first, the free format's
+// trailing blank last.
+bool is_overflow_form(std::string_view text);
+
 }  // namespace console

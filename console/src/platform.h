@@ -38,6 +38,11 @@ class Platform {
     // What the terminal can do, from its description; asked once at start.
     virtual TerminalCapabilities capabilities() = 0;
 
+    // `utf8` as the terminal can show it: each character its character set lacks
+    // replaced by a readable stand-in ("Ohm" for the ohm sign). The console lays
+    // out its texts as this, so the screen holds what the terminal shows.
+    virtual std::string shown_text(std::string_view utf8) { return std::string(utf8); }
+
     // Writes all of `bytes` to the terminal. Thread-safe: one call is never
     // interleaved with another, so an escape sequence is never split. False when
     // not every byte reached the terminal (it is gone, or it stalled while an

@@ -91,6 +91,10 @@ class PosixTerminal : public Platform {
 
     TerminalCapabilities capabilities() override { return capabilities_; }
 
+    std::string shown_text(std::string_view utf8) override {
+        return charset_ ? charset_->shown(utf8) : std::string(utf8);
+    }
+
     bool write_output(std::string_view bytes) override {
         std::lock_guard lock(output_mutex_);
         if (leaves_the_terminal_to_the_shell())

@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "child_process.h"
 #include "pty_child.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -53,6 +56,11 @@ std::size_t longest_line_in_characters(std::string_view text) {
 
 std::string help_start(std::string_view name, Language language) {
     return (language == Language::russian ? "Использование: " : "Usage: ") + std::string(name);
+}
+
+// The page man finds in the user's language: the Russian one is the default.
+std::string manual_command(std::string_view name, Language language) {
+    return (language == Language::russian ? "man " : "man -L en ") + std::string(name);
 }
 
 std::string version_start(std::string_view name) {
@@ -152,7 +160,8 @@ TEST(CommandLine, HelpCarriesTheProgramsOwnParagraphAndFitsEightyColumns) {
         const std::string_view own =
             language == Language::russian ? about.summary_russian : about.summary_english;
         EXPECT_NE(help.find(own), std::string::npos) << help;
-        EXPECT_NE(help.find("man coil_design\n"), std::string::npos) << help;
+        EXPECT_NE(help.find(manual_command("coil_design", language) + "\n"), std::string::npos)
+            << help;
         EXPECT_LE(longest_line_in_characters(help), 79u) << help;
     }
 }
@@ -176,11 +185,16 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
     const Locale locales[] = {
         {{}, Language::russian},
         {{"LANG=C.UTF-8"}, Language::russian},
-        {{"LANG=de_DE.UTF-8"}, Language::russian},
+        {{"LANG=de_DE.UTF-8"}, Language::english},
+        {{"LANG=uk_UA.UTF-8"}, Language::english},
+        {{"LANG=POSIX"}, Language::russian},
         {{"LANG=en_US.UTF-8"}, Language::english},
         {{"LC_ALL=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, Language::russian},
         {{"LC_ALL=", "LC_MESSAGES=en_GB.UTF-8", "LANG=C"}, Language::english},
         {{"LANGUAGE=en_GB:ru", "LANG=ru_RU.UTF-8"}, Language::english},
+        {{"LANGUAGE=de:en", "LANG=de_DE.UTF-8"}, Language::english},
+        {{"LANGUAGE=uk:ru", "LANG=uk_UA.UTF-8"}, Language::russian},
+        {{"LANGUAGE=en", "LANG=C"}, Language::english},
     };
     for (const std::string name : {"ecore_design", "ecore_from_iron", "toroid_design"}) {
         for (const Locale& locale : locales) {
@@ -197,7 +211,8 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
             EXPECT_EQ(help.status, 0);
             EXPECT_TRUE(help.standard_output.starts_with(help_start(name, locale.language)))
                 << help.standard_output;
-            EXPECT_NE(help.standard_output.find("man " + name + "\n"), std::string::npos);
+            EXPECT_NE(help.standard_output.find(manual_command(name, locale.language) + "\n"),
+                      std::string::npos);
             EXPECT_LE(longest_line_in_characters(help.standard_output), 79u);
             EXPECT_EQ(help.standard_error, "");
 
@@ -215,6 +230,44 @@ TEST(CommandLine, TheProgramsAnswerInTheLanguageOfTheirLocale) {
     }
 }
 
+// The manual command the English --help names finds the English page, also
+// where the locale is C and only LANGUAGE asks for English (man itself goes by
+// the locale): both pages installed as the package installs them, the command
+// run as the help writes it.
+TEST(CommandLine, TheEnglishHelpNamesACommandThatShowsTheEnglishPage) {
+    if (!testing_support::program_on_path("man"))
+        GTEST_SKIP() << "man is not installed";
+    const testing_support::TemporaryDirectory tree;
+    ASSERT_FALSE(tree.path().empty());
+    const std::filesystem::path manual = tree.path();
+    const std::filesystem::path pages = std::filesystem::path(TEST_SOURCE_DIR) / "../man";
+    std::filesystem::create_directories(manual / "man1");
+    std::filesystem::create_directories(manual / "en/man1");
+    const std::vector<std::string> environment = {
+        "PATH=/usr/bin:/bin",         "LANG=C",       "LANGUAGE=en",
+        "MANPATH=" + manual.string(), "MANPAGER=cat", "MANWIDTH=80"};
+    for (const std::string name : {"ecore_design", "ecore_from_iron", "toroid_design"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(pages / (name + ".1"), manual / "man1" / (name + ".1"));
+        std::filesystem::copy_file(pages / "en" / (name + ".1"),
+                                   manual / "en/man1" / (name + ".1"));
+        const ChildResult help =
+            testing_support::run_child({{PROGRAM_BINARY_DIR "/" + name, "--help"}, environment});
+        const std::size_t at = help.standard_output.rfind("Manual: ");
+        ASSERT_NE(at, std::string::npos) << help.standard_output;
+        std::istringstream command(
+            help.standard_output.substr(at + 8, help.standard_output.find('\n', at) - at - 8));
+        std::vector<std::string> arguments;
+        for (std::string word; command >> word;) arguments.push_back(word);
+
+        const ChildResult page = testing_support::run_child({arguments, environment});
+        EXPECT_EQ(page.status, 0) << page.standard_error;
+        EXPECT_EQ(page.standard_error, "");  // groff has nothing to say about it
+        EXPECT_NE(page.standard_output.find("\nNAME\n"), std::string::npos) << page.standard_output;
+        EXPECT_NE(page.standard_output.find("\nSYNOPSIS\n"), std::string::npos);
+    }
+}
+
 // As GNU tools do: output that could not be written is a failure with the reason,
 // never a help or version shown; a pipe nobody reads ends the program by SIGPIPE.
 TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
@@ -226,9 +279,8 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
     const struct {
         const char* language;
         std::string message;
-    } languages[] = {
-        {"LANG=en_US.UTF-8", "ecore_design: write error: No space left on device\n"},
-        {"LANG=C.UTF-8", "ecore_design: ошибка записи: No space left on device\n"}};
+    } languages[] = {{"LANG=en_US.UTF-8", "ecore_design: write error: No space left on device\n"},
+                     {"LANG=C.UTF-8", "ecore_design: ошибка записи: No space left on device\n"}};
     for (const auto& language : languages) {
         for (const std::string argument : {"--help", "--version"}) {
             SCOPED_TRACE(argument + " " + language.language);

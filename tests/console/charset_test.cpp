@@ -51,4 +51,37 @@ TEST(LocaleCharset, CharacterSplitAcrossReadsIsKeptForTheNextRead) {
     }
 }
 
+// A character the set lacks is written in characters it has, the same in the
+// text the console lays out and in the bytes sent: the screens' units by their
+// own stand-ins (the rest as iconv transliterates them in the locale, which
+// differs between locales, or '?').
+TEST(LocaleCharset, ACharacterTheSetLacksGetsAReadableStandIn) {
+    // clang-format off
+    const struct {
+        const char* charset;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"ISO-8859-1", "127.38 Ω",        "127.38 Ohm"},
+        {"ISO-8859-1", "6.00 cm²",        "6.00 cm²"},   // Latin-1 has it
+        {"ISO-8859-1", "80×25",           "80×25"},
+        {"KOI8-R",     "0.45 Ω",          "0.45 Ohm"},
+        {"KOI8-R",     "Ом, см²",         "Ом, см²"},
+        {"KOI8-R",     "80×25",           "80x25"},
+        {"CP1251",     "6.00 cm², 12 Ω",  "6.00 cm^2, 12 Ohm"},
+        {"CP866",      "Ω=\u2126",        "Ohm=Ohm"},    // the ohm sign too
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + c.text);
+        const std::unique_ptr<LocaleCharset> charset = LocaleCharset::named(c.charset);
+        if (!charset)
+            GTEST_SKIP() << "iconv has no " << c.charset;
+        EXPECT_EQ(charset->shown(c.text), c.shown);
+        // Sent as it is shown: the terminal's bytes read back give the same text.
+        const std::unique_ptr<LocaleCharset> reader = LocaleCharset::named(c.charset);
+        EXPECT_EQ(reader->from_terminal(charset->to_terminal(c.text)), c.shown);
+    }
+}
+
 }  // namespace

@@ -18,7 +18,8 @@ using console::Language;
 
 constexpr const char* unset = nullptr;
 
-TEST(Language, EachVariableAloneNamesTheLanguage) {
+// Each locale variable alone: its language, Russian for C and POSIX.
+TEST(Language, EachLocaleVariableAloneNamesTheLanguage) {
     struct Value {
         const char* text;
         Language language;
@@ -32,13 +33,18 @@ TEST(Language, EachVariableAloneNamesTheLanguage) {
         {"en_US.ISO-8859-1", Language::english},
         {"en", Language::english},
         {"ru_RU.UTF-8", Language::russian},
-        {"de_DE.UTF-8", Language::russian},
+        {"ru_UA.KOI8-U", Language::russian},
+        {"ru", Language::russian},
+        // Languages with no texts of their own get English.
+        {"de_DE.UTF-8", Language::english},
+        {"pl_PL.UTF-8", Language::english},
+        {"uk_UA.UTF-8", Language::english},
+        {"fr_FR@euro", Language::english},
     };
-    for (int variable = 0; variable < 4; ++variable) {
+    for (int variable = 0; variable < 3; ++variable) {
         for (const Value& value : values) {
             console::LanguageVariables variables;
-            const char** slots[] = {&variables.language, &variables.lc_all, &variables.lc_messages,
-                                    &variables.lang};
+            const char** slots[] = {&variables.lc_all, &variables.lc_messages, &variables.lang};
             *slots[variable] = value.text;
             SCOPED_TRACE("variable " + std::to_string(variable) + " = '" + value.text + "'");
             EXPECT_EQ(console::language_named_by(variables), value.language);
@@ -47,19 +53,40 @@ TEST(Language, EachVariableAloneNamesTheLanguage) {
     EXPECT_EQ(console::language_named_by({}), Language::russian);
 }
 
-TEST(Language, TheFirstVariableSetAndNotEmptyDecides) {
+// LANGUAGE is a priority list, read as gettext reads it among English and
+// Russian, and counted in the C locale too; then the first locale variable set
+// and not empty decides.
+TEST(Language, LanguageIsAPriorityListBeforeTheLocale) {
     struct Case {
         console::LanguageVariables variables;
         Language language;
     };
     const Case cases[] = {
+        {{"en", unset, unset, unset}, Language::english},
+        {{"en", unset, unset, "C"}, Language::english},
         {{"en_GB:ru", "ru_RU.UTF-8", unset, unset}, Language::english},
-        {{"de_DE:en", unset, unset, "en_US.UTF-8"}, Language::russian},
+        {{"ru", unset, unset, "en_US.UTF-8"}, Language::russian},
+        {{"de:en", unset, unset, unset}, Language::english},
+        {{"de_DE:en", unset, unset, "ru_RU.UTF-8"}, Language::english},
+        {{"uk:ru", unset, unset, "uk_UA.UTF-8"}, Language::russian},
+        {{"pt_BR:pt:en_GB", unset, unset, unset}, Language::english},
+        {{"::ru:en", unset, unset, "en_US.UTF-8"}, Language::russian},
+        {{"C", unset, unset, "en_US.UTF-8"}, Language::russian},
+        {{"C:en", unset, unset, unset}, Language::russian},
+        // No entry names either language: the locale decides.
+        {{"de", unset, unset, "ru_RU.UTF-8"}, Language::russian},
+        {{"de", unset, unset, "de_DE.UTF-8"}, Language::english},
+        {{"de:fr", unset, unset, "C"}, Language::russian},
+        {{"de", unset, unset, unset}, Language::russian},
+        {{"enx", unset, unset, unset}, Language::russian},
+        // The first locale variable set and not empty decides.
         {{"", "en_GB.UTF-8", "ru_RU.UTF-8", "ru_RU.UTF-8"}, Language::english},
         {{unset, "C", "en_GB.UTF-8", "en_GB.UTF-8"}, Language::russian},
         {{unset, "", "", "en_US.UTF-8"}, Language::english},
         {{unset, unset, "ru_RU.UTF-8", "en_US.UTF-8"}, Language::russian},
         {{unset, unset, "en_GB.UTF-8", "de_DE.UTF-8"}, Language::english},
+        {{unset, unset, "C", "de_DE.UTF-8"}, Language::russian},
+        {{unset, "de_DE.UTF-8", unset, "ru_RU.UTF-8"}, Language::english},
         {{"", "", "", ""}, Language::russian},
     };
     for (const Case& c : cases) {
@@ -77,7 +104,7 @@ TEST(Language, TheEnvironmentIsReadAtEachCall) {
     EXPECT_EQ(console::translated(" Выход Y/N "), " Выход Y/N ");
     testing_support::ScopedLanguage english("en_US.UTF-8");
     EXPECT_EQ(console::user_language(), Language::english);
-    EXPECT_EQ(console::translated(" Выход Y/N "), " Exit Y/N ");
+    EXPECT_EQ(console::translated(" Выход Y/N "), " Exit (Y/N)");
 }
 
 TEST(Language, TextsTheCatalogueLacksStayRussian) {
@@ -98,7 +125,7 @@ TEST(MessageCatalogue, TheEmbeddedCatalogueHoldsEveryEntry) {
     const console::MessageCatalogue& catalogue = console::english_catalogue();
     EXPECT_GT(catalogue.size(), 90u);
     EXPECT_EQ(catalogue.find("B"), "V");
-    EXPECT_EQ(catalogue.find(" Bыход Y/N"), " Exit Y/N");
+    EXPECT_EQ(catalogue.find(" Bыход Y/N"), " Exit (Y/N)");
     EXPECT_FALSE(catalogue.find("Bыход"));
 }
 

@@ -54,10 +54,10 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleInEnglish) {
     ASSERT_TRUE(testing_support::answer_prompts(
         pane,
         {{"Primary voltage (V) =?", "220"}, {"secondary voltage (V) =?", "12"}, {"(A) =?", "1"}}));
-    ASSERT_TRUE(pane.wait_for_text("Exit Y/N ?"));
+    ASSERT_TRUE(pane.wait_for_text("Exit (Y/N)?"));
 
     testing_support::expect_pane_shows(pane, "ecore_design/screens/en/example_220_12_1.txt");
-    EXPECT_EQ(pane.cursor().x, 44);  // column 45: after "? "
+    EXPECT_EQ(pane.cursor().x, 45);  // column 46: after "? ", as in Russian
     pane.type_line("y");
     EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
 }

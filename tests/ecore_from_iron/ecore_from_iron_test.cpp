@@ -54,6 +54,9 @@ TEST(EcoreFromIron, ResultScreens) {
         // 0.05 V prints in exponent form on a row of its own, pushing the rest down;
         // its winding has no whole turn and no length.
         {"2\r3\r3\r220\r.05\r1\r", "ecore_from_iron/screens/tiny_secondary.txt"},
+        // A core of 100 by 100 cm: the section and both powers overflow their
+        // pictures, and each unit follows the field's own trailing blank.
+        {"100\r100\r3\r220\r12\r1\r", "ecore_from_iron/screens/large_core.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -189,6 +192,8 @@ TEST(EcoreFromIron, EnglishScreens) {
         {"2\r3\r3\r220\r.05\r", "large_imax.txt"},
         {"2\r3\r3\r220\r12\r1.5\r", "worked_example.txt"},
         {"2\r3\r3\r220\r.05\r1\r", "tiny_secondary.txt"},
+        // One blank between an overflowed field and its unit, as in Russian.
+        {"100\r100\r3\r220\r12\r1\r", "large_core.txt"},
     };
     testing_support::expect_english_screens(ecore_from_iron, "ecore_from_iron", cases);
 }

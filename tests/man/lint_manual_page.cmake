@@ -1,6 +1,8 @@
 # Formats one manual page as man does on a UTF-8 terminal (preconv for the
 # encoding, every warning on) and fails on anything groff says about it, or on a
-# section the page lacks.
+# section the page lacks. An English page is also formatted for ASCII in the C
+# locale, where a character groff cannot show there (a Cyrillic letter, a
+# symbol with no ASCII form) is a warning.
 #
 #     cmake -DGROFF=/usr/bin/groff -DPAGE=man/en/ecore_design.1 -P lint_manual_page.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,6 +11,15 @@ execute_process(COMMAND ${GROFF} -k -Tutf8 -man -ww -z ${PAGE}
   OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT said STREQUAL "")
   message(FATAL_ERROR "groff on ${PAGE} (status ${status}):\n${said}")
+endif()
+
+if(PAGE MATCHES "/en/")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=C LC_ALL=C LANGUAGE=
+                          ${GROFF} -k -Tascii -man -ww -z ${PAGE}
+    OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "groff -Tascii in the C locale on ${PAGE} (status ${status}):\n${said}")
+  endif()
 endif()
 
 file(STRINGS ${PAGE} headings ENCODING UTF-8 REGEX "^\\.SH ")

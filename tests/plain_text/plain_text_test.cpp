@@ -197,33 +197,57 @@ TEST(PlainText, AnErrorStopWritesTheReportAndExitsWithOne) {
     EXPECT_EQ(result.standard_output, expected);
 }
 
-// A KOI8-R locale, made for the test: the text arrives in KOI8-R, the same
-// screens as in UTF-8, and the digits typed are read.
+// Locales of other character sets, made for the test: the text arrives in the
+// set's bytes, the same screens as in UTF-8 but for what the set lacks, which
+// is written in letters it has (the English resistances in Ohm, with no '?'),
+// and the digits typed are read.
 TEST(PlainText, OtherCharacterSetsGetTheTextInTheirOwnBytes) {
-    char folder[] = "/tmp/locale-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string locale_path = folder;
-    const ChildResult made = testing_support::run_child(
-        command({"localedef", "-i", "ru_RU", "-f", "KOI8-R", locale_path + "/ru_RU.KOI8-R"}));
-    ASSERT_EQ(made.status, 0) << made.standard_error;
-    const ChildResult result = run_with_input("ecore_design", "220\n12\n1\nY\n",
-                                              {"LOCPATH=" + locale_path, "LC_ALL=ru_RU.KOI8-R"});
-    EXPECT_EQ(result.status, 0);
-    const ChildResult back = [&] {
-        int ends[2];
-        EXPECT_EQ(pipe(ends), 0);
-        const std::string& text = result.standard_output;
-        EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(ends[1]);
-        ChildRun iconv_run = command({"iconv", "-f", "KOI8-R", "-t", "UTF-8"});
-        iconv_run.standard_input = ends[0];
-        ChildResult converted = testing_support::run_child(iconv_run);
-        close(ends[0]);
-        return converted;
-    }();
-    EXPECT_EQ(back.standard_output, fixture("ecore_design_220_12_1.txt"));
-    EXPECT_EQ(result.standard_output.find("Программа"), std::string::npos) << "no UTF-8 left";
-    testing_support::run_child(command({"rm", "-rf", locale_path}));
+    const testing_support::TemporaryDirectory locales;
+    ASSERT_FALSE(locales.path().empty());
+    const struct {
+        const char* source;
+        const char* charset;
+        const char* language;
+        const char* program;
+        const char* input;
+        const char* screens;
+        const char* utf8;  // a text of the screens, in UTF-8
+    } cases[] = {
+        {"ru_RU", "KOI8-R", "", "ecore_design", "220\n12\n1\nY\n", "ecore_design_220_12_1.txt",
+         "Программа"},
+        {"en_US", "ISO-8859-1", "", "ecore_from_iron", "2\n3\n3\n220\n12\n1.5\nY\n",
+         "ecore_from_iron_worked_example.en.txt", "Ω"},
+        {"ru_RU", "KOI8-R", "en", "ecore_from_iron", "2\n3\n3\n220\n12\n1.5\nY\n",
+         "ecore_from_iron_worked_example.en.txt", "Ω"},
+    };
+    for (const auto& c : cases) {
+        const std::string locale = std::string(c.source) + "." + c.charset;
+        SCOPED_TRACE(locale + " LANGUAGE=" + c.language + " " + c.program);
+        const std::string made_locale = locales.path() + "/" + locale;
+        if (access(made_locale.c_str(), F_OK) != 0) {
+            const ChildResult made = testing_support::run_child(
+                command({"localedef", "-i", c.source, "-f", c.charset, made_locale}));
+            ASSERT_EQ(made.status, 0) << made.standard_error;
+        }
+        const ChildResult result = run_with_input(c.program, c.input,
+                                                  {"LOCPATH=" + locales.path(), "LC_ALL=" + locale,
+                                                   std::string("LANGUAGE=") + c.language});
+        EXPECT_EQ(result.status, 0);
+        const ChildResult back = [&] {
+            int ends[2];
+            EXPECT_EQ(pipe(ends), 0);
+            const std::string& text = result.standard_output;
+            EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            close(ends[1]);
+            ChildRun iconv_run = command({"iconv", "-f", c.charset, "-t", "UTF-8"});
+            iconv_run.standard_input = ends[0];
+            ChildResult converted = testing_support::run_child(iconv_run);
+            close(ends[0]);
+            return converted;
+        }();
+        EXPECT_EQ(back.standard_output, fixture(c.screens));
+        EXPECT_EQ(result.standard_output.find(c.utf8), std::string::npos) << "no UTF-8 left";
+    }
 }
 
 }  // namespace

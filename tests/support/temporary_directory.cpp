@@ -1,8 +1,9 @@
 #include "temporary_directory.h"
 
-#include <dirent.h>
 #include <stdlib.h>
-#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "text_file.h"
 
@@ -17,15 +18,8 @@ TemporaryDirectory::TemporaryDirectory() {
 TemporaryDirectory::~TemporaryDirectory() {
     if (path_.empty())
         return;
-    if (DIR* directory = opendir(path_.c_str())) {
-        while (const dirent* entry = readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                unlink((path_ + "/" + name).c_str());
-        }
-        closedir(directory);
-    }
-    rmdir(path_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TemporaryDirectory::read(const std::string& name) const {

@@ -1,5 +1,5 @@
 // A fresh directory under /tmp for one test, removed with everything in it
-// (one level of files) when the test is done with it.
+// when the test is done with it.
 #pragma once
 
 #include <string>
