@@ -132,8 +132,9 @@ const terminal = new window.Terminal({
     scrollback: 0,
     // The tty's output processing (onlcr) a terminal program's line feeds rely on.
     convertEol: true,
+    // Steady: seen by its colour and thickness, and a blink costs each echo a
+    // redraw of its own.
     cursorStyle: 'underline',
-    cursorBlink: true,
     // The rows as text for a screen reader, and what is written announced.
     screenReaderMode: true,
 });
