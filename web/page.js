@@ -73,8 +73,10 @@ const page_texts = {
         keys: 'Клавиши',
         backspace: 'Стереть',
         stop_key: 'Стоп',
-        decimal_hint: 'Дробную часть отделяйте точкой: 12.6, а не 12,6 — запятая заканчивает число, и 12,6 читается как 12.',
-        keys_hint: 'Tab и Shift+Tab переходят между экраном и кнопками. Ctrl+C копирует выделенный текст, а без выделения прерывает программу; Ctrl+V вставляет.',
+        decimal_hint:
+            'Дробную часть отделяйте точкой: 12.6, а не 12,6 — запятая заканчивает число, и 12,6 читается как 12.',
+        keys_hint:
+            'Tab и Shift+Tab переходят между экраном и кнопками. Ctrl+C копирует выделенный текст, а без выделения прерывает программу; Ctrl+V вставляет.',
         landscape_hint: 'Поверните телефон горизонтально: экран станет крупнее.',
         screen_copied: 'Текст экрана скопирован.',
         link_copied: 'Адрес скопирован: ',
@@ -95,8 +97,10 @@ const page_texts = {
         keys: 'Keys',
         backspace: 'Backspace',
         stop_key: 'Stop',
-        decimal_hint: 'Decimals take a point: 12.6, not 12,6 — a comma ends the number, so 12,6 is read as 12.',
-        keys_hint: 'Tab and Shift+Tab move between the screen and the buttons. Ctrl+C copies the selected text, or stops the program when nothing is selected; Ctrl+V pastes.',
+        decimal_hint:
+            'Decimals take a point: 12.6, not 12,6 — a comma ends the number, so 12,6 is read as 12.',
+        keys_hint:
+            'Tab and Shift+Tab move between the screen and the buttons. Ctrl+C copies the selected text, or stops the program when nothing is selected; Ctrl+V pastes.',
         landscape_hint: 'Turn the phone sideways for a larger screen.',
         screen_copied: 'The screen\'s text is copied.',
         link_copied: 'Address copied: ',
@@ -247,9 +251,9 @@ function background_under_cursor() {
 function cursor_colours_for(background) {
     const black = '#000000';
     const white = '#ffffff';
-    return contrast(black, background) >= contrast(white, background)
-        ? {cursor: black, cursorAccent: white}
-        : {cursor: white, cursorAccent: black};
+    return contrast(black, background) >= contrast(white, background) ?
+        {cursor: black, cursorAccent: white} :
+        {cursor: white, cursorAccent: black};
 }
 
 function show_cursor_colour() {
@@ -372,7 +376,10 @@ function answers_in_address() {
         } catch (malformed) {
             text = '';
         }
-        return Array.from(text).filter((c) => c >= ' ' && c <= '~').join('').slice(0, longest_answer);
+        return Array.from(text)
+            .filter((c) => c >= ' ' && c <= '~')
+            .join('')
+            .slice(0, longest_answer);
     });
 }
 
@@ -598,10 +605,26 @@ document.addEventListener('click', (event) => {
 // The language list keeps the keys it chooses with; any other key, typed with
 // the closed list focused, goes to the terminal as it would have.
 const keys_of_a_list = new Set([
-    'Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp',
-    'PageDown', ' ', 'Shift', 'Control', 'Alt', 'Meta',
+    'Tab',
+    'ArrowUp',
+    'ArrowDown',
+    'ArrowLeft',
+    'ArrowRight',
+    'Home',
+    'End',
+    'PageUp',
+    'PageDown',
+    ' ',
+    'Shift',
+    'Control',
+    'Alt',
+    'Meta',
 ]);
-const named_keys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b'};
+const named_keys = {
+    Enter: '\r',
+    Backspace: '\x7f',
+    Escape: '\x1b'
+};
 
 language_choice.addEventListener('keydown', (event) => {
     if (keys_of_a_list.has(event.key) || event.altKey || event.metaKey)
@@ -649,7 +672,13 @@ link_button.addEventListener('click', (event) => {
 
 // The phone's row of keys types into the terminal without taking the focus
 // from it, so the soft keyboard stays up, nor giving it, so that it need not.
-const key_of_button = {enter: '\r', backspace: '\x7f', escape: '\x1b', y: 'Y', n: 'N'};
+const key_of_button = {
+    enter: '\r',
+    backspace: '\x7f',
+    escape: '\x1b',
+    y: 'Y',
+    n: 'N'
+};
 key_row.addEventListener('pointerdown', (event) => {
     if (event.target.closest('button') && terminal.textarea === document.activeElement)
         event.preventDefault();

@@ -101,9 +101,15 @@ function audio_spy() {
 // touch screen where `phone`; the clipboard allowed where `clipboard`) that
 // records every problem the page reports: console errors and warnings,
 // uncaught exceptions, failed requests.
-async function open_page(
-    browser, url, {locale = 'ru-RU', viewport = {width: 1280, height: 720}, phone = false,
-                   clipboard = false} = {}) {
+async function open_page(browser, url, {
+    locale = 'ru-RU',
+    viewport = {
+        width: 1280,
+        height: 720
+    },
+    phone = false,
+    clipboard = false
+} = {}) {
     const context = await browser.newContext(
         {viewport, locale, isMobile: phone, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1});
     if (clipboard)

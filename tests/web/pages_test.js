@@ -229,8 +229,7 @@ describe('exit prompts', () => {
 describe('endings and new runs', () => {
     test(
         'Ctrl+C ends the run with the last screen kept as it was; Enter starts a new one',
-        test_timeout,
-        async () => {
+        test_timeout, async () => {
             await with_page('ecore_from_iron.html', async (page) => {
                 await wait_for_fixture(page, 'ecore_from_iron/screens/start.txt');
                 await page.keyboard.press('Control+C');
@@ -549,15 +548,16 @@ describe('endings', () => {
                 const before = await read_screen(page);
                 await page.keyboard.press('Enter');
                 await wait_for_state(page, 'ended');
-                const place =
-                    place_of_check_after('toroid_design', 'turns_per_volt_a = row.turns_numerator_a');
+                const place = place_of_check_after(
+                    'toroid_design', 'turns_per_volt_a = row.turns_numerator_a');
                 const report = `Error 11  at pgm-ctr: ${place}`;
                 await wait_for_text(page, report);
                 const after = await read_screen(page);
                 const last_typed = before.cursor.row;
                 for (let row = 0; row < last_typed; ++row) {
                     assert.equal(after.rows[row], before.rows[row], `row ${row + 1}`);
-                    assert.equal(after.letters[row], before.letters[row], `row ${row + 1}'s colours`);
+                    assert.equal(
+                        after.letters[row], before.letters[row], `row ${row + 1}'s colours`);
                 }
                 const report_row = after.rows.findIndex((text) => text.startsWith(report));
                 assert.equal(report_row, last_typed + 1, 'the report on a fresh row below');
@@ -569,36 +569,38 @@ describe('endings', () => {
 });
 
 describe('the keyboard alone', () => {
-    test('Tab and Shift+Tab move between the terminal and every control', test_timeout, async () => {
-        await with_page('ecore_design.html', async (page) => {
-            await wait_for_fixture(page, 'ecore_design/screens/start.txt');
-            assert.equal(await focused_element(page), 'terminal');
-            const backwards = [];
-            for (let k = 0; k < 6; ++k) {
-                await page.keyboard.press('Shift+Tab');
-                backwards.push(await focused_element(page));
-            }
-            assert.deepEqual(backwards, ['manual', 'link', 'copy', 'stop', 'language', 'home']);
-            const forwards = [];
-            for (let k = 0; k < 6; ++k) {
-                await page.keyboard.press('Tab');
-                forwards.push(await focused_element(page));
-            }
-            assert.deepEqual(forwards, ['language', 'stop', 'copy', 'link', 'manual', 'terminal']);
-            await type_keys(page, '220\r12\r1\r');
-            await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
-            // The Stop button from the keyboard; Again takes its place and the focus.
-            for (let k = 0; k < 4; ++k) await page.keyboard.press('Shift+Tab');
-            assert.equal(await focused_element(page), 'stop');
-            await page.keyboard.press('Enter');
-            await wait_for_state(page, 'ended');
-            assert.equal(await focused_element(page), 'again');
-            await page.keyboard.press('Enter');
-            await wait_for_state(page, 'running');
-            assert.equal(await focused_element(page), 'stop');
-            assert.match(await page.textContent('#keys_hint'), /Tab/);
+    test(
+        'Tab and Shift+Tab move between the terminal and every control', test_timeout, async () => {
+            await with_page('ecore_design.html', async (page) => {
+                await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+                assert.equal(await focused_element(page), 'terminal');
+                const backwards = [];
+                for (let k = 0; k < 6; ++k) {
+                    await page.keyboard.press('Shift+Tab');
+                    backwards.push(await focused_element(page));
+                }
+                assert.deepEqual(backwards, ['manual', 'link', 'copy', 'stop', 'language', 'home']);
+                const forwards = [];
+                for (let k = 0; k < 6; ++k) {
+                    await page.keyboard.press('Tab');
+                    forwards.push(await focused_element(page));
+                }
+                assert.deepEqual(
+                    forwards, ['language', 'stop', 'copy', 'link', 'manual', 'terminal']);
+                await type_keys(page, '220\r12\r1\r');
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+                // The Stop button from the keyboard; Again takes its place and the focus.
+                for (let k = 0; k < 4; ++k) await page.keyboard.press('Shift+Tab');
+                assert.equal(await focused_element(page), 'stop');
+                await page.keyboard.press('Enter');
+                await wait_for_state(page, 'ended');
+                assert.equal(await focused_element(page), 'again');
+                await page.keyboard.press('Enter');
+                await wait_for_state(page, 'running');
+                assert.equal(await focused_element(page), 'stop');
+                assert.match(await page.textContent('#keys_hint'), /Tab/);
+            });
         });
-    });
 });
 
 describe('screen readers and the language', () => {
@@ -621,14 +623,17 @@ describe('screen readers and the language', () => {
                 assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
                 assert.match(await page.title(), /^ecore_design — E-I core transformer$/);
                 assert.equal(await page.textContent('#what'), 'E-I core transformer');
-                assert.equal(await page.getAttribute('#manual', 'href'), 'man/en/ecore_design.html');
+                assert.equal(
+                    await page.getAttribute('#manual', 'href'), 'man/en/ecore_design.html');
                 assert.match(await page.textContent('#decimal_hint'), /12\.6, not 12,6/);
                 assert.match(await page.textContent('#copy'), /Copy/);
 
                 await page.selectOption('#language', 'ru');
                 await wait_for_fixture(page, 'ecore_design/screens/start.txt');
                 assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
-                assert.match(await page.title(), /Трансформатор на Ш-образном сердечнике/);
+                assert.match(
+                    await page.title(),
+                    /Трансформатор на Ш-образном сердечнике/);
                 assert.equal(await page.getAttribute('#manual', 'href'), 'man/ecore_design.html');
                 assert.match(await page.textContent('#decimal_hint'), /12\.6, а не 12,6/);
                 assert.match(await page.textContent('#stop'), /Стоп/);
@@ -643,20 +648,24 @@ describe('a phone', () => {
             const viewport = {width: 390, height: 844};
             await with_page('toroid_design.html', async (page) => {
                 await wait_for_fixture(page, 'toroid_design/screens/start.txt');
-                const widths = await page.evaluate(() => ({
-                    page: document.documentElement.scrollWidth,
-                    screen: document.querySelector('.xterm-screen').getBoundingClientRect().width,
-                }));
+                const widths = await page.evaluate(
+                    () => ({
+                        page: document.documentElement.scrollWidth,
+                        screen:
+                            document.querySelector('.xterm-screen').getBoundingClientRect().width,
+                    }));
                 assert.ok(widths.page <= viewport.width, `the page is ${widths.page} px wide`);
                 assert.ok(
                     widths.screen <= viewport.width && widths.screen >= 0.9 * viewport.width,
                     `the screen is ${widths.screen} px wide`);
-                for (const control of ['#language', '#stop', '#copy', '#link', '#manual',
-                                       '#keys [data-key=enter]', '#keys [data-key=stop]']) {
+                for (const control
+                         of ['#language', '#stop', '#copy', '#link', '#manual',
+                             '#keys [data-key=enter]', '#keys [data-key=stop]']) {
                     const box = await page.locator(control).boundingBox();
-                    assert.ok(box && box.x >= 0 && box.x + box.width <= viewport.width &&
-                                  box.y + box.height <= viewport.height,
-                              `${control} at ${JSON.stringify(box)}`);
+                    assert.ok(
+                        box && box.x >= 0 && box.x + box.width <= viewport.width &&
+                            box.y + box.height <= viewport.height,
+                        `${control} at ${JSON.stringify(box)}`);
                 }
                 assert.equal(await page.isVisible('#landscape_hint'), true);
 
@@ -673,45 +682,47 @@ describe('a phone', () => {
 });
 
 describe('a design in the address', () => {
-    test('the answers in the address are typed; Link gives the answers typed so far', test_timeout,
-         async () => {
-             await with_page('ecore_design.html?answers=220;12;1', async (page) => {
-                 await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
-                 await type_keys(page, 'N\r127\r6.4');
-                 await page.keyboard.press('Backspace');
-                 await type_keys(page, '3\r0.3\r');
-                 await wait_for_fixture(page, 'ecore_design/screens/example_127_6.3_0.3.txt');
-                 await page.click('#link');
-                 await page.waitForFunction(
-                     () => document.getElementById('status').textContent !== '', null,
-                     {timeout: 10000});
-                 const address = await clipboard_text(page);
-                 assert.equal(
-                     address, `${server.url}ecore_design.html?answers=220;12;1;N;127;6.3;0.3`);
-                 await page.goto(address, {timeout: 30000});
-                 await wait_for_fixture(page, 'ecore_design/screens/example_127_6.3_0.3.txt');
-             }, undefined, {clipboard: true});
-         });
+    test(
+        'the answers in the address are typed; Link gives the answers typed so far', test_timeout,
+        async () => {
+            await with_page('ecore_design.html?answers=220;12;1', async (page) => {
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+                await type_keys(page, 'N\r127\r6.4');
+                await page.keyboard.press('Backspace');
+                await type_keys(page, '3\r0.3\r');
+                await wait_for_fixture(page, 'ecore_design/screens/example_127_6.3_0.3.txt');
+                await page.click('#link');
+                await page.waitForFunction(
+                    () => document.getElementById('status').textContent !== '', null,
+                    {timeout: 10000});
+                const address = await clipboard_text(page);
+                assert.equal(
+                    address, `${server.url}ecore_design.html?answers=220;12;1;N;127;6.3;0.3`);
+                await page.goto(address, {timeout: 30000});
+                await wait_for_fixture(page, 'ecore_design/screens/example_127_6.3_0.3.txt');
+            }, undefined, {clipboard: true});
+        });
 
-    test('markup and control characters in the address are never run, only typed',
-         test_timeout, async () => {
-             const markup = '<img src=x onerror="window.ran=1"><script>window.ran=2</script>';
-             const controls = '\x03\x1b[2J\x1a\r\x7f';
-             const answers = [markup, controls, '%E0%A4%A', '220', '12', '1']
-                                 .map((answer) => (answer.startsWith('%') ? answer
-                                                                          : encodeURIComponent(answer)))
-                                 .join(';');
-             await with_page(`ecore_design.html?answers=${answers}`, async (page) => {
-                 const dialogs = [];
-                 page.on('dialog', (dialog) => {
-                     dialogs.push(dialog.message());
-                     dialog.dismiss();
-                 });
-                 await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
-                 assert.equal(await page.evaluate(() => window.ran), undefined);
-                 assert.equal(await page.locator('img, body script:not([src])').count(), 0);
-                 assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
-                 assert.deepEqual(dialogs, []);
-             });
-         });
+    test(
+        'markup and control characters in the address are never run, only typed', test_timeout,
+        async () => {
+            const markup = '<img src=x onerror="window.ran=1"><script>window.ran=2</script>';
+            const controls = '\x03\x1b[2J\x1a\r\x7f';
+            const answers =
+                [markup, controls, '%E0%A4%A', '220', '12', '1']
+                    .map((answer) => (answer.startsWith('%') ? answer : encodeURIComponent(answer)))
+                    .join(';');
+            await with_page(`ecore_design.html?answers=${answers}`, async (page) => {
+                const dialogs = [];
+                page.on('dialog', (dialog) => {
+                    dialogs.push(dialog.message());
+                    dialog.dismiss();
+                });
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+                assert.equal(await page.evaluate(() => window.ran), undefined);
+                assert.equal(await page.locator('img, body script:not([src])').count(), 0);
+                assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+                assert.deepEqual(dialogs, []);
+            });
+        });
 });
