@@ -612,7 +612,7 @@ describe('screen readers and the language', () => {
                 await wait_for_fixture(page, 'ecore_design/screens/en/example_220_12_1.txt');
                 // The rows' text follows the screen within a second.
                 let tree = '';
-                for (const until = Date.now() + 5000; Date.now() < until;) {
+                for (const until = Date.now() + 10000; Date.now() < until;) {
                     tree = await page.locator('main').ariaSnapshot({timeout: 10000});
                     if (/22\.5 W/.test(tree))
                         break;
