@@ -162,7 +162,9 @@ void Renderer::finish(const Screen& screen, Leave leave, std::string& out) {
             write_plain_screen(screen, out);
         return;
     }
-    if (leave == Leave::last_screen) {
+    if (leave == Leave::last_screen && !capabilities_.shell_after_end) {
+        keep_last_screen(screen, out);
+    } else if (leave == Leave::last_screen) {
         out += leaving_bytes(screen, modes_);
     } else if (modes_.any_set()) {
         out += leave_page(modes_);
@@ -197,6 +199,21 @@ std::string Renderer::leave_page(const TerminalModes& modes) const {
     if (alternate)
         out += capabilities_.leave_alternate;
     return out;
+}
+
+// No shell takes the terminal back: the screen is painted as the program left
+// it (an error report not shown yet included), the cursor put at its place, and
+// every mode put back but the page of the program's own, which is the page the
+// user goes on reading.
+void Renderer::keep_last_screen(const Screen& screen, std::string& out) {
+    if (!terminal_too_small())
+        paint(screen, out);
+    move_cursor({screen.cursor_row, screen.cursor_column}, out);
+    TerminalModes inner = modes_;
+    std::string unused;
+    if (inner.is_set(TerminalMode::alternate_screen))
+        inner.reset(TerminalMode::alternate_screen, unused);
+    inner.restore(out);
 }
 
 // What the terminal showed last: the notice's rows while it shows, else the

@@ -19,7 +19,8 @@ namespace console {
 
 // What an ending leaves on the terminal besides its modes.
 enum class Leave {
-    last_screen,  // the screen's text, in the terminal's own colours, for the shell
+    last_screen,  // the screen's text, in the terminal's own colours, for the shell;
+                  // with no shell after the end, the screen itself, colours and all
     blank_page,   // a page blank in the default colours (a suspension: the screen
                   // comes back on resume)
 };
@@ -74,6 +75,7 @@ class Renderer {
     void forget_shown(ShownCell as);
     void write_plain_screen(const Screen& screen, std::string& out);
     std::string leave_page(const TerminalModes& modes) const;
+    void keep_last_screen(const Screen& screen, std::string& out);
     std::string text_for_shell(const Screen& screen) const;
 
     TerminalCapabilities capabilities_;

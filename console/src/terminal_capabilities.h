@@ -21,6 +21,9 @@ struct TerminalCapabilities {
     bool vertical_position = true;        // vpa: VPA
     bool tabs = true;                     // ht, with tab stops every 8 columns (it#8)
     bool reverse_index = true;            // ri: ESC M
+    // A shell takes the terminal back at the end and gets the last screen's text;
+    // where none follows (a web page), the last screen stays as it is shown.
+    bool shell_after_end = true;
     std::string enter_alternate = "\x1b[?1049h";  // smcup, without padding
     std::string leave_alternate = "\x1b[?1049l";  // rmcup, without padding
 };

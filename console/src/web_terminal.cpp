@@ -93,10 +93,12 @@ double whole_milliseconds(Duration d) {
 class WebTerminal : public Platform {
   public:
     // An 80x25 xterm with background-colour erase: the renderer sends it the
-    // same bytes as a Linux xterm.
+    // same bytes as a Linux xterm. A page has no shell to hand the text to: the
+    // last screen stays as the program left it.
     TerminalCapabilities capabilities() override {
         TerminalCapabilities capabilities;
         capabilities.alternate_screen = true;
+        capabilities.shell_after_end = false;
         return capabilities;
     }
 

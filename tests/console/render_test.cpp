@@ -726,4 +726,32 @@ TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
     EXPECT_EQ(terminal.cursor_column(), 1);
 }
 
+// Where no shell follows the end (a web page), the last screen stays as the
+// program left it: painted in its own colours, what was written since the last
+// render included, on the program's own page, the cursor shown at its place.
+TEST(Render, EndWithoutShellKeepsTheLastScreenInItsColours) {
+    console::TerminalCapabilities page;
+    page.alternate_screen = true;
+    page.shell_after_end = false;
+    auto s = fresh_screen();
+    draw_results_screen(*s);
+    Renderer renderer(page);
+    EmulatedTerminal terminal(25, 80);
+    std::string out;
+    renderer.begin(out);
+    renderer.render(*s, out);
+    write(*s, 23, 1, "Error 11  at pgm-ctr: 42", 0x07);
+    s->cursor_row = 23;
+    s->cursor_column = 25;
+    renderer.finish(*s, console::Leave::last_screen, out);
+    terminal.feed(out);
+    expect_terminal_shows(terminal, *s);
+    EXPECT_TRUE(terminal.alternate_screen()) << "the page the user reads is not left";
+    EXPECT_TRUE(terminal.autowrap());
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.cursor_row(), 23);
+    EXPECT_EQ(terminal.cursor_column(), 25);
+    EXPECT_EQ(out.find("\x1b[2J", out.find("Error")), std::string::npos) << "nothing erased";
+}
+
 }  // namespace

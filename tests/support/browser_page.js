@@ -97,11 +97,23 @@ function audio_spy() {
     };
 }
 
-// A new page (in its own context, the browser's language `locale`) that records
-// every problem the page reports:
-// console errors and warnings, uncaught exceptions, failed requests.
-async function open_page(browser, url, {locale = 'ru-RU'} = {}) {
-    const context = await browser.newContext({viewport: {width: 1280, height: 720}, locale});
+// A new page (in its own context, the browser's language `locale`; a phone's
+// touch screen where `phone`; the clipboard allowed where `clipboard`) that
+// records every problem the page reports: console errors and warnings,
+// uncaught exceptions, failed requests.
+async function open_page(browser, url, {
+    locale = 'ru-RU',
+    viewport = {
+        width: 1280,
+        height: 720
+    },
+    phone = false,
+    clipboard = false
+} = {}) {
+    const context = await browser.newContext(
+        {viewport, locale, isMobile: phone, hasTouch: phone, deviceScaleFactor: phone ? 3 : 1});
+    if (clipboard)
+        await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     await context.addInitScript(audio_spy);
     const page = await context.newPage();
     const problems = [];

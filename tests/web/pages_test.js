@@ -65,23 +65,6 @@ async function tone_starts(page) { return page.evaluate(() => window.tone_starts
 
 async function exit_status(page) { return page.evaluate(() => document.body.dataset.exitStatus); }
 
-// What the terminal shows after an end: the alternate screen left, the last
-// screen's text written for the shell (rows 1 to the last that is not blank,
-// each with a line end) on the page that was there before the first run.
-function carried_text_rows(fixture_path) {
-    const rows = read_fixture(fixture_path).rows.map((row) => row.trimEnd());
-    let last = rows.length;
-    while (last > 0 && rows[last - 1] === '') --last;
-    const lines = [...rows.slice(0, last), ''];
-    const visible = lines.slice(-25);
-    while (visible.length < 25) visible.push('');
-    return visible;
-}
-
-async function shown_rows_trimmed(page) {
-    return (await read_screen(page)).rows.map((row) => row.trimEnd());
-}
-
 const worked_examples = [
     {
         program: 'ecore_design',
@@ -245,16 +228,14 @@ describe('exit prompts', () => {
 
 describe('endings and new runs', () => {
     test(
-        'Ctrl+C ends the run with the last screen left; Enter starts a new one', test_timeout,
-        async () => {
+        'Ctrl+C ends the run with the last screen kept as it was; Enter starts a new one',
+        test_timeout, async () => {
             await with_page('ecore_from_iron.html', async (page) => {
                 await wait_for_fixture(page, 'ecore_from_iron/screens/start.txt');
                 await page.keyboard.press('Control+C');
                 await wait_for_state(page, 'ended');
                 assert.equal(await exit_status(page), '0');
-                assert.deepEqual(
-                    await shown_rows_trimmed(page),
-                    carried_text_rows('ecore_from_iron/screens/start.txt'));
+                await wait_for_fixture(page, 'ecore_from_iron/screens/start.txt');
                 assert.equal(await page.isVisible('#again'), true);
 
                 await page.keyboard.press('Enter');
@@ -291,9 +272,7 @@ describe('endings and new runs', () => {
             await type_keys(page, 'Y\r');
             await wait_for_state(page, 'ended');
             assert.equal(await exit_status(page), '0');
-            assert.deepEqual(
-                await shown_rows_trimmed(page),
-                carried_text_rows('ecore_design/screens/ended.txt'));
+            await wait_for_fixture(page, 'ecore_design/screens/ended.txt');
             await page.keyboard.press('Enter');
             await wait_for_fixture(page, 'ecore_design/screens/start.txt');
         });
@@ -345,5 +324,405 @@ describe('language', () => {
                 await type_keys(page, '220\r12\r1\r');
                 await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
             }, undefined, {locale: 'en-US'});
+        });
+});
+
+// ---- The page for everyone: the cursor, copy and paste, print, the keyboard
+// alone, a screen reader, a phone, a design in the address ----
+
+// WCAG's contrast of two '#rrggbb' colours.
+function contrast(one, other) {
+    const luminance = (hex) => {
+        const channel = (k) => {
+            const c = parseInt(hex.slice(1 + 2 * k, 3 + 2 * k), 16) / 255;
+            return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
+    };
+    const [a, b] = [luminance(one), luminance(other)];
+    return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+}
+
+// The cursor's colour and the background of the cell under it, as drawn.
+async function cursor_and_background(page) {
+    return page.evaluate(() => {
+        const terminal = window.program_page.terminal;
+        const theme = terminal.options.theme;
+        const names = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
+        const buffer = terminal.buffer.active;
+        const cell = buffer.getLine(buffer.baseY + buffer.cursorY).getCell(buffer.cursorX);
+        const background = cell.isBgDefault() ? theme.background : theme[names[cell.getBgColor()]];
+        return {cursor: theme.cursor, background};
+    });
+}
+
+async function assert_cursor_stands_out(page, what) {
+    // The colour follows the screen as it is drawn: give it a few frames.
+    let shown = null;
+    const until = Date.now() + 2000;
+    do {
+        shown = await cursor_and_background(page);
+        if (contrast(shown.cursor, shown.background) >= 3)
+            return;
+        await page.waitForTimeout(25);
+    } while (Date.now() < until);
+    assert.fail(`${what}: cursor ${shown.cursor} on ${shown.background}, contrast ${
+        contrast(shown.cursor, shown.background).toFixed(2)}:1`);
+}
+
+async function focused_element(page) {
+    return page.evaluate(() => {
+        const focused = document.activeElement;
+        if (focused && focused.classList.contains('xterm-helper-textarea'))
+            return 'terminal';
+        return focused ? focused.id || focused.tagName.toLowerCase() : null;
+    });
+}
+
+async function clipboard_text(page) { return page.evaluate(() => navigator.clipboard.readText()); }
+
+// The screen's rows as the Copy button gives them: trimmed, no blank rows after the last.
+function fixture_as_text(relative_path) {
+    const rows = read_fixture(relative_path).rows.map((row) => row.trimEnd());
+    while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
+    return rows.join('\n') + '\n';
+}
+
+describe('the cursor', () => {
+    test('stands out 3:1 on every background the programs use', test_timeout, async () => {
+        await with_page('ecore_design.html', async (page) => {
+            await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+            await assert_cursor_stands_out(page, 'a prompt on light grey');
+            // A character typed at the exit prompt and taken back leaves the
+            // cursor on a red blank.
+            await type_keys(page, '220\r12\r1\rx');
+            await wait_for_text(page, '? x');
+            const after_x = (await read_screen(page)).cursor.column;
+            await page.keyboard.press('Backspace');
+            await page.waitForFunction(
+                (column) => window.program_page.terminal.buffer.active.cursorX === column - 2,
+                after_x, {timeout: 10000});
+            assert.equal((await cursor_and_background(page)).background, '#aa0000');
+            await assert_cursor_stands_out(page, 'the exit prompt on red');
+            await page.keyboard.press('Control+C');
+            await wait_for_state(page, 'ended');
+            // Each background under the cursor the last screen may leave.
+            for (const [sgr, name] of [[40, 'black'], [41, 'red'], [42, 'green'], [47, 'grey']]) {
+                await page.evaluate(
+                    (code) => window.program_page.terminal.write(`\x1b[0;30;${code}m \x1b[D`), sgr);
+                await assert_cursor_stands_out(page, `a ${name} cell`);
+            }
+        });
+    });
+});
+
+describe('copy and paste', () => {
+    test(
+        'Ctrl+V pastes; Ctrl+C copies a selection without stopping; Copy gives the screen as text',
+        test_timeout, async () => {
+            await with_page('ecore_design.html', async (page) => {
+                await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+                await page.evaluate(() => navigator.clipboard.writeText('220\n12\n1\n'));
+                await page.keyboard.press('Control+V');
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+
+                // The results' power row selected, then copied with either key.
+                await page.evaluate(() => {
+                    const terminal = window.program_page.terminal;
+                    for (let y = 0; y < terminal.rows; ++y)
+                        if (terminal.buffer.active.getLine(y).translateToString().includes('22.5'))
+                            terminal.selectLines(y, y);
+                });
+                await page.keyboard.press('Control+C');
+                await page.waitForTimeout(200);
+                assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+                assert.match(await clipboard_text(page), /=\s+22\.5 Вт/);
+                await page.evaluate(() => navigator.clipboard.writeText(''));
+                await page.keyboard.press('Control+Shift+C');
+                assert.match(await clipboard_text(page), /22\.5/);
+                await page.evaluate(() => window.program_page.terminal.clearSelection());
+                await page.keyboard.press('Control+Shift+C');
+                await page.waitForTimeout(200);
+                assert.equal(
+                    await page.evaluate(() => document.body.dataset.state), 'running',
+                    'Ctrl+Shift+C never stops the program');
+
+                await page.click('#copy');
+                await page.waitForFunction(
+                    () => document.getElementById('status').textContent !== '', null,
+                    {timeout: 10000});
+                assert.equal(
+                    await clipboard_text(page),
+                    fixture_as_text('ecore_design/screens/example_220_12_1.txt'));
+                // With nothing selected Ctrl+C is the stop key, as before.
+                await page.keyboard.press('Control+C');
+                await wait_for_state(page, 'ended');
+            }, undefined, {clipboard: true});
+        });
+});
+
+describe('print', () => {
+    test('prints the 80x25 screen whole, and no controls', test_timeout, async () => {
+        // A4's width inside the printer's margins, at the CSS 96 dots an inch.
+        const paper = {width: 718, height: 1000};
+        await with_page('ecore_design.html', async (page) => {
+            await type_keys(page, '220\r12\r1\r');
+            await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+            await page.emulateMedia({media: 'print'});
+            await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+            for (const control of ['#language', '#stop', '#copy', '#link', '#manual', 'main'])
+                assert.equal(await page.isVisible(control), false, `${control} printed`);
+            const printed = await page.evaluate(() => {
+                const copy = document.getElementById('printed');
+                const box = copy.getBoundingClientRect();
+                return {
+                    text: copy.textContent,
+                    left: box.left,
+                    right: box.right,
+                    scroll: copy.scrollWidth,
+                    width: copy.clientWidth,
+                    colour: getComputedStyle(copy).color,
+                    paper: getComputedStyle(document.body).backgroundColor,
+                };
+            });
+            const rows = read_fixture('ecore_design/screens/example_220_12_1.txt')
+                             .rows.map((row) => row.trimEnd());
+            assert.deepEqual(printed.text.split('\n'), rows);
+            assert.ok(printed.left >= 0 && printed.right <= paper.width, JSON.stringify(printed));
+            assert.ok(printed.scroll <= printed.width + 1, 'no column cut');
+            assert.equal(printed.colour, 'rgb(0, 0, 0)');
+            assert.equal(printed.paper, 'rgb(255, 255, 255)');
+        }, undefined, {viewport: paper});
+    });
+});
+
+describe('focus and the stop key', () => {
+    test(
+        'a click on the margin, or a key on the closed language list, types into the terminal',
+        test_timeout, async () => {
+            await with_page('toroid_design.html', async (page) => {
+                await wait_for_fixture(page, 'toroid_design/screens/start.txt');
+                await page.mouse.click(20, 400);  // beside the screen
+                assert.equal(await focused_element(page), 'terminal');
+                await type_keys(page, '230\r');
+                await wait_for_text(page, '=? 230');
+                await page.focus('#language');
+                await type_keys(page, '9\r0.8\r');
+                await page.click('#decimal_hint');
+                await type_keys(page, '340\r');
+                await wait_for_fixture(page, 'toroid_design/screens/example_class1.txt');
+                assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
+                // Ctrl+Z suspends on a terminal; the page has no jobs, so it is no key.
+                await page.keyboard.press('Control+Z');
+                await wait_for_fixture(page, 'toroid_design/screens/example_class1.txt');
+            });
+        });
+
+    test('a stop key right after a restart is never lost', test_timeout, async () => {
+        await with_page('ecore_design.html', async (page) => {
+            await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+            await page.keyboard.press('Control+C');
+            await wait_for_state(page, 'ended');
+            for (let attempt = 1; attempt <= 6; ++attempt) {
+                if (attempt % 2 === 0)
+                    await page.keyboard.press('Enter');
+                else
+                    await page.click('#again');
+                await page.keyboard.press('Control+C');
+                await wait_for_state(page, 'ended', 5000).catch(() => {
+                    throw new Error(`stop ${attempt} of 6 after the restart was lost`);
+                });
+            }
+            assert.equal(await exit_status(page), '0');
+        });
+    });
+});
+
+describe('endings', () => {
+    test(
+        'the error stop keeps the last screen as it was, colours included', test_timeout,
+        async () => {
+            await with_page('toroid_design.html', async (page) => {
+                await type_keys(page, '220\r12\r0\r320');
+                await wait_for_text(page, ')? 320');
+                const before = await read_screen(page);
+                await page.keyboard.press('Enter');
+                await wait_for_state(page, 'ended');
+                const place = place_of_check_after(
+                    'toroid_design', 'turns_per_volt_a = row.turns_numerator_a');
+                const report = `Error 11  at pgm-ctr: ${place}`;
+                await wait_for_text(page, report);
+                const after = await read_screen(page);
+                const last_typed = before.cursor.row;
+                for (let row = 0; row < last_typed; ++row) {
+                    assert.equal(after.rows[row], before.rows[row], `row ${row + 1}`);
+                    assert.equal(
+                        after.letters[row], before.letters[row], `row ${row + 1}'s colours`);
+                }
+                const report_row = after.rows.findIndex((text) => text.startsWith(report));
+                assert.equal(report_row, last_typed + 1, 'the report on a fresh row below');
+                assert.match(after.letters[report_row], /^k{20}/);
+                assert.equal(after.rows[24], before.rows[24], 'the footer row stays');
+                assert.equal(after.letters[24], before.letters[24]);
+            });
+        });
+});
+
+describe('the keyboard alone', () => {
+    test(
+        'Tab and Shift+Tab move between the terminal and every control', test_timeout, async () => {
+            await with_page('ecore_design.html', async (page) => {
+                await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+                assert.equal(await focused_element(page), 'terminal');
+                const backwards = [];
+                for (let k = 0; k < 6; ++k) {
+                    await page.keyboard.press('Shift+Tab');
+                    backwards.push(await focused_element(page));
+                }
+                assert.deepEqual(backwards, ['manual', 'link', 'copy', 'stop', 'language', 'home']);
+                const forwards = [];
+                for (let k = 0; k < 6; ++k) {
+                    await page.keyboard.press('Tab');
+                    forwards.push(await focused_element(page));
+                }
+                assert.deepEqual(
+                    forwards, ['language', 'stop', 'copy', 'link', 'manual', 'terminal']);
+                await type_keys(page, '220\r12\r1\r');
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+                // The Stop button from the keyboard; Again takes its place and the focus.
+                for (let k = 0; k < 4; ++k) await page.keyboard.press('Shift+Tab');
+                assert.equal(await focused_element(page), 'stop');
+                await page.keyboard.press('Enter');
+                await wait_for_state(page, 'ended');
+                assert.equal(await focused_element(page), 'again');
+                await page.keyboard.press('Enter');
+                await wait_for_state(page, 'running');
+                assert.equal(await focused_element(page), 'stop');
+                assert.match(await page.textContent('#keys_hint'), /Tab/);
+            });
+        });
+});
+
+describe('screen readers and the language', () => {
+    test(
+        'the screen\'s text is in the accessibility tree; lang, title and header follow the screens',
+        test_timeout, async () => {
+            await with_page('ecore_design.html', async (page) => {
+                await type_keys(page, '220\r12\r1\r');
+                await wait_for_fixture(page, 'ecore_design/screens/en/example_220_12_1.txt');
+                // The rows' text follows the screen within a second.
+                let tree = '';
+                for (const until = Date.now() + 10000; Date.now() < until;) {
+                    tree = await page.locator('main').ariaSnapshot({timeout: 10000});
+                    if (/22\.5 W/.test(tree))
+                        break;
+                    await page.waitForTimeout(100);
+                }
+                assert.match(tree, /listitem: .*Transformer power .*= +22\.5 W/);
+                assert.match(tree, /1783/);
+                assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+                assert.match(await page.title(), /^ecore_design — E-I core transformer$/);
+                assert.equal(await page.textContent('#what'), 'E-I core transformer');
+                assert.equal(
+                    await page.getAttribute('#manual', 'href'), 'man/en/ecore_design.html');
+                assert.match(await page.textContent('#decimal_hint'), /12\.6, not 12,6/);
+                assert.match(await page.textContent('#copy'), /Copy/);
+
+                await page.selectOption('#language', 'ru');
+                await wait_for_fixture(page, 'ecore_design/screens/start.txt');
+                assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
+                assert.match(
+                    await page.title(),
+                    /Трансформатор на Ш-образном сердечнике/);
+                assert.equal(await page.getAttribute('#manual', 'href'), 'man/ecore_design.html');
+                assert.match(await page.textContent('#decimal_hint'), /12\.6, а не 12,6/);
+                assert.match(await page.textContent('#stop'), /Стоп/);
+            }, undefined, {locale: 'en-US'});
+        });
+});
+
+describe('a phone', () => {
+    test(
+        'at 390x844 nothing is wider than the screen, the screen is as wide as fits, taps type',
+        test_timeout, async () => {
+            const viewport = {width: 390, height: 844};
+            await with_page('toroid_design.html', async (page) => {
+                await wait_for_fixture(page, 'toroid_design/screens/start.txt');
+                const widths = await page.evaluate(
+                    () => ({
+                        page: document.documentElement.scrollWidth,
+                        screen:
+                            document.querySelector('.xterm-screen').getBoundingClientRect().width,
+                    }));
+                assert.ok(widths.page <= viewport.width, `the page is ${widths.page} px wide`);
+                assert.ok(
+                    widths.screen <= viewport.width && widths.screen >= 0.9 * viewport.width,
+                    `the screen is ${widths.screen} px wide`);
+                for (const control
+                         of ['#language', '#stop', '#copy', '#link', '#manual',
+                             '#keys [data-key=enter]', '#keys [data-key=stop]']) {
+                    const box = await page.locator(control).boundingBox();
+                    assert.ok(
+                        box && box.x >= 0 && box.x + box.width <= viewport.width &&
+                            box.y + box.height <= viewport.height,
+                        `${control} at ${JSON.stringify(box)}`);
+                }
+                assert.equal(await page.isVisible('#landscape_hint'), true);
+
+                await page.tap('.xterm-screen');
+                assert.equal(await focused_element(page), 'terminal', 'the soft keyboard opens');
+                await type_keys(page, '230');
+                await page.tap('#keys [data-key=enter]');
+                await wait_for_text(page, '=? 230');
+                assert.equal(await focused_element(page), 'terminal', 'the keyboard stays up');
+                await page.tap('#keys [data-key=stop]');
+                await wait_for_state(page, 'ended');
+            }, undefined, {viewport, phone: true});
+        });
+});
+
+describe('a design in the address', () => {
+    test(
+        'the answers in the address are typed; Link gives the answers typed so far', test_timeout,
+        async () => {
+            await with_page('ecore_design.html?answers=220;12;1', async (page) => {
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+                await type_keys(page, 'N\r127\r6.4');
+                await page.keyboard.press('Backspace');
+                await type_keys(page, '3\r0.3\r');
+                await wait_for_fixture(page, 'ecore_design/screens/example_127_6.3_0.3.txt');
+                await page.click('#link');
+                await page.waitForFunction(
+                    () => document.getElementById('status').textContent !== '', null,
+                    {timeout: 10000});
+                const address = await clipboard_text(page);
+                assert.equal(
+                    address, `${server.url}ecore_design.html?answers=220;12;1;N;127;6.3;0.3`);
+                await page.goto(address, {timeout: 30000});
+                await wait_for_fixture(page, 'ecore_design/screens/example_127_6.3_0.3.txt');
+            }, undefined, {clipboard: true});
+        });
+
+    test(
+        'markup and control characters in the address are never run, only typed', test_timeout,
+        async () => {
+            const markup = '<img src=x onerror="window.ran=1"><script>window.ran=2</script>';
+            const controls = '\x03\x1b[2J\x1a\r\x7f';
+            const answers =
+                [markup, controls, '%E0%A4%A', '220', '12', '1']
+                    .map((answer) => (answer.startsWith('%') ? answer : encodeURIComponent(answer)))
+                    .join(';');
+            await with_page(`ecore_design.html?answers=${answers}`, async (page) => {
+                const dialogs = [];
+                page.on('dialog', (dialog) => {
+                    dialogs.push(dialog.message());
+                    dialog.dismiss();
+                });
+                await wait_for_fixture(page, 'ecore_design/screens/example_220_12_1.txt');
+                assert.equal(await page.evaluate(() => window.ran), undefined);
+                assert.equal(await page.locator('img, body script:not([src])').count(), 0);
+                assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+                assert.deepEqual(dialogs, []);
+            });
         });
 });
