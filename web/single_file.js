@@ -100,9 +100,9 @@ function other_tag(tag) {
     const name = /^<([a-zA-Z0-9]+)/.exec(tag)[1].toLowerCase();
     const attributes = attributes_of(tag);
     if (name === 'a' && attributes.href !== undefined)
-        return tag.replace(/(\shref\s*=\s*)(["']?)([^"'\s>]*)\2/i,
-                           (whole, start, quote, url) =>
-                               `${start}${quote}${relative_to_output(url)}${quote}`);
+        return tag.replace(
+            /(\shref\s*=\s*)(["']?)([^"'\s>]*)\2/i,
+            (whole, start, quote, url) => `${start}${quote}${relative_to_output(url)}${quote}`);
     for (const loads of ['src', 'href', 'poster', 'data'])
         if (attributes[loads] !== undefined && is_relative(attributes[loads]))
             fail(`${tag}: loads a file that would not be in the single file`);

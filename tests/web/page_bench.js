@@ -56,9 +56,11 @@ function gzip_size(bytes) { return zlib.gzipSync(bytes, {level: 9}).length; }
 
 function page_bytes() {
     console.log('Bytes of each page (html + its script with the WebAssembly inside + the shared');
-    console.log(`page.js, page.css, xterm.js, xterm.css; goal ${goals.page_gzip_kb} KB gzip) and of`);
+    console.log(
+        `page.js, page.css, xterm.js, xterm.css; goal ${goals.page_gzip_kb} KB gzip) and of`);
     console.log(`its single file (download/, goal ${goals.single_file_gzip_kb} KB gzip), KB:`);
-    console.log('page                  raw     gzip   the program\'s script (raw, gzip)   single file (raw, gzip)');
+    console.log(
+        'page                  raw     gzip   the program\'s script (raw, gzip)   single file (raw, gzip)');
     for (const program of programs) {
         let raw = 0;
         let gzip = 0;
@@ -244,7 +246,8 @@ async function main() {
         );
         const in_next_frame = frames.filter((count) => count <= 1).length;
         console.log(
-            `  in frames: the next frame for ${in_next_frame} of ${frames.length}, 95th percentile ` +
+            `  in frames: the next frame for ${in_next_frame} of ${
+                frames.length}, 95th percentile ` +
             `${percentile(frames, 95)}, most ${Math.max(...frames)}`);
         if (quick)
             return;

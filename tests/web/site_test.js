@@ -19,7 +19,9 @@ const {
 } = require('../support/browser_page.js');
 
 const site_dir = process.env.SITE_DIR;
-const test_timeout = {timeout: 90000};
+const test_timeout = {
+    timeout: 90000
+};
 
 let browser = null;
 
@@ -76,34 +78,37 @@ const manuals = [
 ];
 
 describe('the manual pages', () => {
-    test('each program\'s manual page in HTML, in Russian and in English', test_timeout,
-         async () => {
-             const opened = await open_page(browser, 'about:blank');
-             try {
-                 for (const {program} of single_files) {
-                     for (const manual of manuals) {
-                         await opened.page.goto(file_url(`${manual.folder}/${program}.html`), {
-                             timeout: 30000,
-                         });
-                         const shown = await opened.page.evaluate(() => ({
-                             language: document.documentElement.lang,
-                             characters: document.characterSet,
-                             headings: [...document.querySelectorAll('h2')].map(
-                                 (heading) => heading.textContent.trim()),
-                             text: document.body.innerText,
-                         }));
-                         const where = `${manual.folder}/${program}.html`;
-                         assert.equal(shown.language, manual.language, where);
-                         assert.equal(shown.characters, 'UTF-8', where);
-                         assert.equal(shown.headings[0], manual.heading, where);
-                         assert.match(shown.text, new RegExp(`\\b${program} - ${manual.what}`), where);
-                     }
-                 }
-                 assert.deepEqual(opened.problems, [], 'problems reported in the pages');
-             } finally {
-                 await opened.close();
-             }
-         });
+    test(
+        'each program\'s manual page in HTML, in Russian and in English', test_timeout,
+        async () => {
+            const opened = await open_page(browser, 'about:blank');
+            try {
+                for (const {program} of single_files) {
+                    for (const manual of manuals) {
+                        await opened.page.goto(file_url(`${manual.folder}/${program}.html`), {
+                            timeout: 30000,
+                        });
+                        const shown = await opened.page.evaluate(
+                            () => ({
+                                language: document.documentElement.lang,
+                                characters: document.characterSet,
+                                headings: [...document.querySelectorAll('h2')].map(
+                                    (heading) => heading.textContent.trim()),
+                                text: document.body.innerText,
+                            }));
+                        const where = `${manual.folder}/${program}.html`;
+                        assert.equal(shown.language, manual.language, where);
+                        assert.equal(shown.characters, 'UTF-8', where);
+                        assert.equal(shown.headings[0], manual.heading, where);
+                        assert.match(
+                            shown.text, new RegExp(`\\b${program} - ${manual.what}`), where);
+                    }
+                }
+                assert.deepEqual(opened.problems, [], 'problems reported in the pages');
+            } finally {
+                await opened.close();
+            }
+        });
 });
 
 describe('index.html', () => {
@@ -113,8 +118,9 @@ describe('index.html', () => {
             const links = await opened.page.evaluate(
                 () => [...document.querySelectorAll('a')].map((link) => link.href));
             for (const {program} of single_files)
-                for (const wanted of [`man/${program}.html`, `man/en/${program}.html`,
-                                      `download/${program}.html`]) {
+                for (const wanted
+                         of [`man/${program}.html`, `man/en/${program}.html`,
+                             `download/${program}.html`]) {
                     assert.ok(links.includes(file_url(wanted)), `no link to ${wanted}`);
                     assert.ok(fs.existsSync(path.join(site_dir, wanted)), `${wanted} not built`);
                 }
