@@ -1,9 +1,10 @@
 // Makes one page of the site into a single file that needs nothing beside it:
 // every <script src> and <link rel="stylesheet" href> of the page is replaced by
 // the file's text inline (the program's script already holds its WebAssembly),
-// and the page's relative links are made relative to where the file is written,
-// so that it works from the site's download folder and, copied alone anywhere,
-// from file:// without a network.
+// and a <base> makes the page's links to the rest of the site (those in the
+// markup and those its script sets) lead there from where the file is written.
+// So it works from the site's download folder and, copied alone anywhere, from
+// file:// without a network.
 //
 //   node single_file.js <site>/<program>.html <site>/download/<program>.html
 'use strict';
@@ -64,13 +65,12 @@ function inline_style_text(text, tag) {
     return text.replace(/<\/(style)/gi, '<\\/$1');
 }
 
-// Where the file is written, the site's other pages are elsewhere.
-function relative_to_output(url) {
-    if (!is_relative(url))
-        return url;
-    const target = path.relative(output_dir, path.join(page_dir, url));
-    return target.split(path.sep).join('/');
-}
+// Where the file is written, the site's other pages are elsewhere: the base
+// of every relative link, as the page's own folder seen from there.
+const site_base = (() => {
+    const relative = path.relative(output_dir, page_dir).split(path.sep).join('/');
+    return relative === '' ? null : relative + '/';
+})();
 
 function inline_script(tag) {
     const attributes = attributes_of(tag.replace(/>[\s\S]*$/, '>'));
@@ -96,13 +96,21 @@ function inline_style_sheet(tag) {
 
 // Any other start tag: a link to another page is made relative to the output;
 // anything else that loads a file of the site would be missing beside it.
+// Any other start tag: the <head> gets the base; a link within the page would
+// lead away under it; anything else that loads a file of the site would be
+// missing beside the single file.
 function other_tag(tag) {
     const name = /^<([a-zA-Z0-9]+)/.exec(tag)[1].toLowerCase();
     const attributes = attributes_of(tag);
-    if (name === 'a' && attributes.href !== undefined)
-        return tag.replace(
-            /(\shref\s*=\s*)(["']?)([^"'\s>]*)\2/i,
-            (whole, start, quote, url) => `${start}${quote}${relative_to_output(url)}${quote}`);
+    if (name === 'head')
+        return site_base === null ? tag : `${tag}\n<base href="${site_base}">`;
+    if (name === 'base')
+        fail(`${tag}: the page has a base of its own`);
+    if (name === 'a') {
+        if (site_base !== null && (attributes.href || '').startsWith('#'))
+            fail(`${tag}: a link within the page would lead to the site's folder`);
+        return tag;
+    }
     for (const loads of ['src', 'href', 'poster', 'data'])
         if (attributes[loads] !== undefined && is_relative(attributes[loads]))
             fail(`${tag}: loads a file that would not be in the single file`);
@@ -124,6 +132,8 @@ const page = fs.readFileSync(page_path, 'utf8').replace(markup, (tag) => {
         return inline_style_sheet(tag);
     return other_tag(tag);
 });
+if (site_base !== null && !page.includes('<base href='))
+    fail('no <head> for the base of its links');
 
 fs.mkdirSync(output_dir, {recursive: true});
 fs.writeFileSync(output_path, page);

@@ -1,7 +1,8 @@
 // The site around the pages, in headless chromium: each program's single file,
 // copied alone into an empty folder and opened from file://, runs its worked
-// example and loads nothing beside itself; the manual pages in HTML, Russian and
-// English; index.html's links to them and to the single files.
+// example and loads nothing beside itself, and in the site its links lead to the
+// site's pages; the manual pages in HTML, Russian and English; index.html's
+// links to them and to the single files.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -68,6 +69,25 @@ describe('the single file', () => {
             }
         });
     }
+});
+
+describe('the single file in the site', () => {
+    test(
+        'its links, in the markup or set by its script, lead to pages of the site', test_timeout,
+        async () => {
+            const opened = await open_page(browser, file_url('download/ecore_design.html'));
+            try {
+                await wait_for_fixture(opened.page, 'ecore_design/screens/start.txt');
+                const links = await opened.page.evaluate(
+                    () => [...document.querySelectorAll('a[href]')].map((link) => link.href));
+                assert.ok(links.includes(file_url('index.html')), links.join(' '));
+                for (const link of links)
+                    assert.ok(fs.existsSync(new URL(link).pathname), `${link} leads nowhere`);
+                assert.deepEqual(opened.problems, [], 'problems reported in the page');
+            } finally {
+                await opened.close();
+            }
+        });
 });
 
 // The manual pages as the browser shows them: the language of each, its first
