@@ -32,8 +32,9 @@ install_missing_packages() {
         # them, and qemu-user to run them
         g++-aarch64-linux-gnu g++-arm-linux-gnueabihf googletest qemu-user
         # the web pages: emscripten; Node.js, whose npm installs xterm.js and the
-        # browser driver (npm ci, in the web build); chromium for their tests
-        emscripten nodejs chromium
+        # browser driver (npm ci, in the web build); chromium for their tests;
+        # groff (not only groff-base) for the manual pages in HTML
+        emscripten nodejs chromium groff
     )
     # npm comes with Node.js where that is not Debian's own: the Debian package
     # only where there is no npm at all.

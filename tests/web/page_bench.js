@@ -1,7 +1,8 @@
-// Figures for the web pages, printed, never checked: the time from navigation to
-// the first prompt drawn; each page's bytes (raw and gzip); a keystroke to its
-// echo in the terminal's rows; and ecore_from_iron's winding loop run to its
-// 2^24-turn stop in the page and natively, side by side.
+// Figures for the web pages, printed beside their goals, never checked: the time
+// from navigation to the first prompt drawn; each page's bytes and its single
+// file's (raw and gzip); a keystroke to its echo in the terminal's rows; and
+// ecore_from_iron's winding loop run to its 2^24-turn stop in the page and
+// natively, side by side.
 //
 //   SITE_DIR=build-web/site NODE_PATH=build-web/npm/node_modules \
 //   NATIVE_BIN_DIR=build/bin node tests/web/page_bench.js [--quick]
@@ -27,6 +28,14 @@ const native_bin_dir = process.env.NATIVE_BIN_DIR;
 const programs = ['ecore_design', 'ecore_from_iron', 'toroid_design'];
 const shared_assets = ['page.js', 'page.css', 'xterm.js', 'xterm.css'];
 
+const goals = {
+    first_prompt_ms: 500,
+    page_gzip_kb: 300,
+    single_file_gzip_kb: 320,
+    frame_ms: 1000 / 60,
+    winding_ratio: 2,
+};
+
 // A 0.001 x 0.001 cm core at 220 V needs 1.1e10 primary turns: the counter
 // stops growing at 2^24 and the program stops with its overflow report.
 const winding_keys = '.001\r.001\r3\r220\r12\r1e-14';
@@ -43,33 +52,46 @@ function percentile(values, p) {
 
 function kilobytes(bytes) { return (bytes / 1024).toFixed(1); }
 
+function gzip_size(bytes) { return zlib.gzipSync(bytes, {level: 9}).length; }
+
 function page_bytes() {
     console.log('Bytes of each page (html + its script with the WebAssembly inside + the shared');
-    console.log('page.js, page.css, xterm.js, xterm.css), KB:');
-    console.log('page                  raw     gzip   of which the program\'s script (raw, gzip)');
+    console.log(
+        `page.js, page.css, xterm.js, xterm.css; goal ${goals.page_gzip_kb} KB gzip) and of`);
+    console.log(`its single file (download/, goal ${goals.single_file_gzip_kb} KB gzip), KB:`);
+    console.log(
+        'page                  raw     gzip   the program\'s script (raw, gzip)   single file (raw, gzip)');
     for (const program of programs) {
         let raw = 0;
         let gzip = 0;
         for (const name of [`${program}.html`, `${program}.js`, ...shared_assets]) {
             const bytes = fs.readFileSync(path.join(site_dir, name));
             raw += bytes.length;
-            gzip += zlib.gzipSync(bytes, {level: 9}).length;
+            gzip += gzip_size(bytes);
         }
         const script = fs.readFileSync(path.join(site_dir, `${program}.js`));
-        const script_gzip = zlib.gzipSync(script, {level: 9}).length;
+        const single = fs.readFileSync(path.join(site_dir, 'download', `${program}.html`));
         console.log(
             `${program.padEnd(18)} ${kilobytes(raw).padStart(7)} ${
                 kilobytes(gzip).padStart(8)}   ` +
-                `${kilobytes(script.length)}, ${kilobytes(script_gzip)}`,
+                `${`${kilobytes(script.length)}, ${kilobytes(gzip_size(script))}`.padEnd(34)}` +
+                `${kilobytes(single.length)}, ${kilobytes(gzip_size(single))}`,
         );
     }
 }
 
 // In the page, from its first script on: the time the first prompt's "?" is
 // in the terminal's rows, checked every frame; and for each key typed, the
-// time from its keydown to the first change of the rows that shows it.
+// time from its keydown to the first change of the rows that shows it, and in
+// how many frames: the page's frames are counted by a callback that runs
+// first in each (the terminal draws in a later one), so 1 is the next frame.
 function page_clock() {
-    window.bench = {first_prompt: null, echoes: []};
+    window.bench = {first_prompt: null, echoes: [], echo_frames: [], frame: 0};
+    const count_frames = () => {
+        ++window.bench.frame;
+        requestAnimationFrame(count_frames);
+    };
+    requestAnimationFrame(count_frames);
     const rows_text = () => {
         const rows = document.querySelector('.xterm-rows');
         return rows ? rows.textContent : '';
@@ -87,6 +109,7 @@ function page_clock() {
             if (event.key.length !== 1 || !window.bench.echo_watch)
                 return;
             const typed_at = performance.now();
+            const typed_in_frame = window.bench.frame;
             const before = window.bench.typed_count;
             const wanted = window.bench.echo_text.slice(0, before + 1);
             const observer = new MutationObserver(() => {
@@ -94,6 +117,7 @@ function page_clock() {
                     return;
                 observer.disconnect();
                 window.bench.echoes.push(performance.now() - typed_at);
+                window.bench.echo_frames.push(window.bench.frame - typed_in_frame);
             });
             observer.observe(document.querySelector('.xterm-rows'), {
                 subtree: true,
@@ -106,13 +130,13 @@ function page_clock() {
     );
 }
 
-async function first_prompt_times(browser, server, samples) {
+async function first_prompt_times(browser, url, samples) {
     const times = [];
     for (let k = 0; k < samples; ++k) {
         const opened = await open_page(browser, 'about:blank');
         try {
             await opened.page.addInitScript(page_clock);
-            await opened.page.goto(server.url + 'ecore_design.html', {timeout: 30000});
+            await opened.page.goto(url, {timeout: 30000});
             await opened.page.waitForFunction(() => window.bench.first_prompt !== null, null, {
                 timeout: 10000,
             });
@@ -142,10 +166,10 @@ async function echo_times(browser, server, keys) {
         await page.waitForFunction((count) => window.bench.echoes.length === count, keys, {
             timeout: 10000,
         });
-        const echoes = await page.evaluate(() => window.bench.echoes);
+        const {echoes, echo_frames} = await page.evaluate(() => window.bench);
         if (process.env.BENCH_VERBOSE)
             console.log(echoes.map((t) => t.toFixed(1)).join(' '));
-        return echoes;
+        return {echoes, echo_frames};
     } finally {
         await opened.close();
     }
@@ -195,22 +219,36 @@ async function main() {
     const server = await start_static_server();
     const browser = await launch_browser();
     try {
-        const starts = await first_prompt_times(browser, server, quick ? 1 : 10);
+        const samples = quick ? 1 : 10;
+        const starts = await first_prompt_times(browser, server.url + 'ecore_design.html', samples);
         console.log(
-            `\nNavigation to the first prompt drawn (ecore_design, loopback server, ${
-                starts.length} loads): ` +
-                `median ${median(starts).toFixed(0)} ms, slowest ${
+            `\nNavigation to the first prompt drawn (goal ${goals.first_prompt_ms} ms), ${
+                samples} loads each:\n` +
+                `  ecore_design, loopback server: median ${median(starts).toFixed(0)} ms, slowest ${
                     Math.max(...starts).toFixed(0)} ms`,
         );
-        const [first_echo, ...echoes] = await echo_times(browser, server, quick ? 3 : 61);
+        const single_starts = await first_prompt_times(
+            browser, 'file://' + path.resolve(site_dir, 'download', 'ecore_design.html'), samples);
+        console.log(
+            `  its single file, file://: median ${median(single_starts).toFixed(0)} ms, slowest ${
+                Math.max(...single_starts).toFixed(0)} ms`);
+        const typed = await echo_times(browser, server, quick ? 3 : 61);
+        const [first_echo, ...echoes] = typed.echoes;
+        const frames = typed.echo_frames.slice(1);
         console.log(
             `A keystroke to its echo in the terminal's rows: the first key (which also opens the ` +
                 `page's audio) ${first_echo.toFixed(1)} ms; the ${
                     echoes.length} after it: median ` +
                 `${median(echoes).toFixed(1)} ms, 95th percentile ${
                     percentile(echoes, 95).toFixed(1)} ms, ` +
-                `slowest ${Math.max(...echoes).toFixed(1)} ms`,
+                `slowest ${Math.max(...echoes).toFixed(1)} ms (goal: within one frame, ${
+                    goals.frame_ms.toFixed(1)} ms at 60 Hz)`,
         );
+        const in_next_frame = frames.filter((count) => count <= 1).length;
+        console.log(
+            `  in frames: the next frame for ${in_next_frame} of ${
+                frames.length}, 95th percentile ` +
+            `${percentile(frames, 95)}, most ${Math.max(...frames)}`);
         if (quick)
             return;
         // Interleaved, the fastest of three each: the machine's load moves both alike.
@@ -226,7 +264,8 @@ async function main() {
         console.log(
             `ecore_from_iron's winding loop to 2^24 turns (fastest of 3): page ` +
             `${page_seconds.toFixed(2)} s, native ${native_seconds.toFixed(2)} s, ratio ` +
-            `${(page_seconds / native_seconds).toFixed(2)}`);
+            `${(page_seconds / native_seconds).toFixed(2)} (goal ${goals.winding_ratio}, so ${
+                (page_seconds / native_seconds / goals.winding_ratio).toFixed(2)} of it)`);
     } finally {
         await browser.close();
         await server.close();
