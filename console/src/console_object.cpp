@@ -145,9 +145,12 @@ Key Console::wait_for_key() {
                 suspend_and_resume();
             } else if (!renderer_.terminal_too_small()) {
                 return *key;
+            } else {
+                // Typed while only the notice shows: the dialogue is not seen, so
+                // no key of it may reach the dialogue, nor wait to once the window
+                // grows. The next key is looked at before anything is read.
+                continue;
             }
-            // Typed while only the notice shows: the dialogue is not seen, so the
-            // key must not reach it.
         }
         end_if_stop_requested();
         flush_output();

@@ -60,11 +60,18 @@ termios sane_cooked_modes(termios modes) {
 // Ctrl+C and Ctrl+Z come as bytes, which the console reads as the stop key and
 // Ctrl+Z, whatever the parent did to SIGINT and SIGTSTP and also where the
 // terminal is not the process's controlling one (setsid); Ctrl+\ is a key it
-// ignores. Output processing is left as found.
+// ignores. A break (a serial terminal's Break key) is a SIGINT, the stop key,
+// rather than a NUL byte among the keys (as stty raw would leave it).
+// Output as the renderer needs it, whatever the user set (stty -onlcr, raw,
+// olcuc): NL written as CR NL, every other byte as it is.
 termios raw_modes(termios modes) {
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
-                                            PARMRK | IUCLC);
+                                            PARMRK | IUCLC | IGNBRK);
+    modes.c_iflag |= BRKINT;
+    modes.c_oflag &= ~static_cast<tcflag_t>(OLCUC | OCRNL | ONOCR | ONLRET | OFILL | OFDEL | NLDLY |
+                                            CRDLY | TABDLY | BSDLY | VTDLY | FFDLY);
+    modes.c_oflag |= OPOST | ONLCR;
     modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;

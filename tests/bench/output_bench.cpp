@@ -70,13 +70,14 @@ class RecordingTerminal : public MemoryTerminal {
 //
 // The terminal is an 80x25 xterm as it is found: blank in its default colours,
 // the cursor's place unknown, autowrap off (the cursor stays in column 80),
-// output through a tty with ONLCR (a line feed returns the carriage too). For
+// output through a tty with ONLCR, which the console sets (a line feed returns
+// the carriage too). For
 // each screen the console wrote, in order, the dynamic programme finds the
 // cheapest bytes that make every cell that visibly changes show right (a blank
 // shows only its background; a cell never written is never touched), from any
 // place and colours the previous screen's cheapest ways left, with:
-//   moves:   CUP (its 1s left out), CUF, CUB, CR, LF, BS, HT (stops every 8),
-//            CHA, VPA, CUD, CUU, RI;
+//   moves:   CUP (its 1s left out), CUF, CUB, CR, LF, BS, CHA, VPA, CUD, CUU,
+//            RI (no HT: the tab stops are the user's, set anywhere);
 //   cells:   a character in the colours in force, REP of the one before;
 //   erases:  ECH, EL, ED of the whole page or from the start of a row down,
 //            filled with the background in force (bce);
@@ -147,22 +148,11 @@ class Costs {
     static int cup(int r, int c) {
         return 3 + (r == 1 ? 0 : digit_count(r)) + (c == 1 ? 0 : 1 + digit_count(c));
     }
-    static int next_stop(int c) { return c >= 73 ? 80 : ((c - 1) / 8 + 1) * 8 + 1; }
-    // Along the row without tabs.
-    static int plain_along(int f, int t) {
+    // Along the row: never by tabs, whose stops are the user's.
+    static int along(int f, int t) {
         if (f == t)
             return 0;
         return t > f ? counted(t - f) : std::min(f - t, counted(f - t));
-    }
-    static int along(int f, int t) {
-        int best = plain_along(f, t);
-        int tabs = 0;
-        for (int s = f; s < 80 && s <= t + 8;) {
-            s = next_stop(s);
-            ++tabs;
-            best = std::min(best, tabs + plain_along(s, t));
-        }
-        return best;
     }
     static int horizontal(int f, int t) {
         int best = 3 + (t == 1 ? 0 : digit_count(t));  // CHA

@@ -80,9 +80,8 @@ class EmulatedTerminal {
             pending_wrap_ = false;
             return i + 1;
         }
-        if (b == '\t') {  // tab stops every 8 columns
-            column_ = std::min(columns_, ((column_ - 1) / 8 + 1) * 8 + 1);
-            pending_wrap_ = false;
+        if (b == '\t') {
+            faults_.push_back("tab: the stops are the user's, wherever they are");
             return i + 1;
         }
         if (b == '\b') {
@@ -567,12 +566,10 @@ TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
     EXPECT_EQ(out, "\x1b[?25l");
 }
 
-// The sequences a terminal's description may leave out: REP, HT, CHA, VPA, RI
-// and EL, each found by what it looks like in the bytes.
+// The sequences a terminal's description may leave out: REP, CHA, VPA, RI and
+// EL, each found by what it looks like in the bytes.
 std::vector<std::string> optional_sequences_in(const std::string& out) {
     std::vector<std::string> found;
-    if (out.find('\t') != std::string::npos)
-        found.push_back("HT");
     if (out.find("\x1bM") != std::string::npos)
         found.push_back("RI");
     for (std::size_t at = out.find("\x1b["); at != std::string::npos;
@@ -592,15 +589,14 @@ console::TerminalCapabilities bare_terminal() {
     capabilities.repeat_character = false;
     capabilities.horizontal_position = false;
     capabilities.vertical_position = false;
-    capabilities.tabs = false;
     capabilities.reverse_index = false;
     capabilities.erase_line = false;
     return capabilities;
 }
 
-// The dot leaders of a results screen are repeats, its rows reached by line
-// feeds and tabs where the description has them; without them the same screen
-// arrives by the moves every ECMA-48 terminal has.
+// The dot leaders of a results screen are repeats where the description has
+// them; without them the same screen arrives by the moves every ECMA-48
+// terminal has. Never by tabs (the emulator counts one as a fault).
 TEST(Render, MovesAndRepeatsOnlyWhereTheDescriptionHasThem) {
     auto s = fresh_screen();
     draw_results_screen(*s);
