@@ -21,8 +21,11 @@ std::string counted(int count, char final_byte) {
     return control(count == 1 ? "" : std::to_string(count), final_byte);
 }
 
+// Of a count that is not negative.
 std::size_t digit_count(int n) {
-    return n < 10 ? 1 : n < 100 ? 2 : std::to_string(n).size();
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
 }
 
 // The length of counted's bytes.
@@ -271,7 +274,7 @@ std::string TerminalSequences::erase_characters(int count) {
 }
 
 std::size_t TerminalSequences::erase_characters_cost(int count) {
-    return 3 + (count == 1 ? 0 : std::to_string(count).size());
+    return counted_cost(count);
 }
 
 std::string TerminalSequences::repeat(int count) {

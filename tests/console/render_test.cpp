@@ -723,3 +723,33 @@ TEST(Render, ProgramRunLeavesItsLastScreenOnTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan counts moves without writing them: every cost is its bytes' length,
+// with and without the optional moves, from known places, unknown columns and
+// unknown places. No move is a tab.
+TEST(TerminalSequences, EveryMovesCostIsItsLength) {
+    for (const bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "bare" : "full");
+        const console::TerminalSequences sequences(bare ? bare_terminal()
+                                                        : console::TerminalCapabilities{});
+        for (const int from_row : {0, 1, 2, 3, 12, 24, 25}) {
+            for (int from_column = 0; from_column <= 81; ++from_column) {
+                for (int to_row = 1; to_row <= 25; ++to_row) {
+                    for (const int to_column : {1, 2, 3, 9, 10, 40, 73, 79, 80}) {
+                        const console::Position from{from_row, from_column};
+                        const console::Position to{to_row, to_column};
+                        const std::string bytes = sequences.move(from, to);
+                        ASSERT_EQ(sequences.move_cost(from, to), bytes.size())
+                            << from_row << "," << from_column << " to " << to_row << ","
+                            << to_column;
+                        ASSERT_EQ(bytes.find('\t'), std::string::npos);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
