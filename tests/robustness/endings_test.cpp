@@ -212,15 +212,18 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndingTest, testing::ValuesIn(endings),
 // cannot be read back: the shell's tab after the program shows them).
 struct SettingEnding {
     const char* name;
+    Input input;
     Act act;
     const char* act_text;
     int signal_number;
 };
 
 const SettingEnding setting_endings[] = {
-    {"AnswerY", Act::line, "Y", 0},
-    {"StopKey", Act::key, "C-c", 0},
-    {"Sigterm", Act::signal, "", SIGTERM},
+    {"AnswerY", Input::terminal, Act::line, "Y", 0},
+    {"StopKey", Input::terminal, Act::key, "C-c", 0},
+    {"Sigterm", Input::terminal, Act::signal, "", SIGTERM},
+    // The screen on the terminal, the keys from a pipe that closes.
+    {"InputPipeCloses", Input::closing_pipe, Act::nothing, "", 0},
 };
 
 void PrintTo(const SettingEnding& e, std::ostream* out) {
@@ -234,9 +237,11 @@ class EndingAfterSettingTest : public testing::TestWithParam<SettingAndEnding> {
 TEST_P(EndingAfterSettingTest, LeavesTheUsersSettingsAsFound) {
     SKIP_WITHOUT_TMUX();
     const auto& [setting, ending] = GetParam();
-    ScriptedRun run(toroid_design, Input::terminal, setting.command);
+    ScriptedRun run(toroid_design, ending.input, setting.command);
     TmuxSession& pane = run.pane();
-    if (ending.act == Act::line) {
+    if (ending.act == Act::nothing) {
+        // Ends by itself.
+    } else if (ending.act == Act::line) {
         ASSERT_TRUE(testing_support::answer_prompts(pane,
                                                     {{toroid_design_first, "230"},
                                                      {"(B) ....=?", "9"},
