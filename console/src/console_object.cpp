@@ -362,10 +362,12 @@ void Console::keep_restore_for(const TerminalModes& modes) {
 // write given up part way leaves the terminal with the modes of before or after.
 void Console::send_output() {
     const TerminalModes& wanted = renderer_.modes();
-    keep_restore_for(modes_kept_.joined_with(wanted));
+    const TerminalModes joined = modes_kept_.joined_with(wanted);
+    keep_restore_for(joined);
     const bool all_sent = output_.empty() || platform_.write_output(output_);
     output_.clear();
-    if (all_sent)
+    // The same modes: what is kept is already theirs.
+    if (all_sent && !(joined == wanted))
         keep_restore_for(wanted);
 }
 
