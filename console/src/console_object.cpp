@@ -158,9 +158,12 @@ Key Console::wait_for_key() {
                 suspend_and_resume();
             } else if (!renderer_.terminal_too_small()) {
                 return *key;
+            } else {
+                // Typed while only the notice shows: the dialogue is not seen, so
+                // no key of it may reach the dialogue, nor wait to once the window
+                // grows. The next key is looked at before anything is read.
+                continue;
             }
-            // Typed while only the notice shows: the dialogue is not seen, so the
-            // key must not reach it.
         }
         end_if_stop_requested();
         flush_output();
@@ -372,10 +375,12 @@ void Console::keep_restore_for(const TerminalModes& modes) {
 // write given up part way leaves the terminal with the modes of before or after.
 void Console::send_output() {
     const TerminalModes& wanted = renderer_.modes();
-    keep_restore_for(modes_kept_.joined_with(wanted));
+    const TerminalModes joined = modes_kept_.joined_with(wanted);
+    keep_restore_for(joined);
     const bool all_sent = output_.empty() || platform_.write_output(output_);
     output_.clear();
-    if (all_sent)
+    // The same modes: what is kept is already theirs.
+    if (all_sent && !(joined == wanted))
         keep_restore_for(wanted);
 }
 

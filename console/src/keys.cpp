@@ -71,11 +71,38 @@ KeyKind single_byte_kind(unsigned char byte) {
         return KeyKind::backspace;
     if (byte == carriage_return || byte == line_feed)
         return KeyKind::enter;
-    if (byte == 0x00 || byte == 0x03)
+    if (byte == 0x03)
         return KeyKind::stop;
     if (byte == 0x1A)
         return KeyKind::suspend;
     return KeyKind::ignored;
+}
+
+// What a key of the numeric keypad in application mode types, from the final
+// byte of its SS3 (the VT100's keypad, as xterm sends it); 0 for any other.
+char keypad_application_character(unsigned char final_byte) {
+    if (final_byte >= 'p' && final_byte <= 'y')
+        return static_cast<char>('0' + (final_byte - 'p'));
+    switch (final_byte) {
+        case 'n':
+            return '.';
+        case 'M':
+            return '\r';
+        case 'k':
+            return '+';
+        case 'm':
+            return '-';
+        case 'j':
+            return '*';
+        case 'o':
+            return '/';
+        case 'X':
+            return '=';
+        case 'l':
+            return ',';
+        default:
+            return 0;
+    }
 }
 
 // Modifier bits of a key report (its parameter minus one): Shift 1, Alt 2,
@@ -425,11 +452,25 @@ void KeyDecoder::continue_ss3(unsigned char byte, Time now) {
     if (is_parameter(byte)) {
         take_parameter_byte(byte, now);
     } else if (is_printable(byte)) {
-        bool left = byte == 'D' && !has_parameters_ && !after_alt_;
-        decide(left ? KeyKind::left_arrow : KeyKind::ignored);
+        finish_ss3(byte, now);
     } else {
         decide(KeyKind::ignored);
         start(byte, now);
+    }
+}
+
+void KeyDecoder::finish_ss3(unsigned char final_byte, Time now) {
+    const bool plain = !has_parameters_ && !after_alt_;
+    if (plain && final_byte == 'D') {
+        decide(KeyKind::left_arrow);
+        return;
+    }
+    const char typed = plain ? keypad_application_character(final_byte) : 0;
+    pending_ = Pending::none;
+    if (typed != 0) {
+        start(static_cast<unsigned char>(typed), now);
+    } else {
+        push(KeyKind::ignored);
     }
 }
 

@@ -3,8 +3,10 @@
 // Esc (nothing after it for about 50 ms) is decided without a real clock.
 //
 // The rules, byte by byte:
-// - 32..126 is that character; 0x7F and 0x08 are Backspace; NUL and 0x03 (Ctrl+C
-//   read as data) are the stop key; 0x1A (Ctrl+Z read as data) is Suspend.
+// - 32..126 is that character; 0x7F and 0x08 are Backspace; 0x03 (Ctrl+C read
+//   as data) is the stop key; 0x1A (Ctrl+Z read as data) is Suspend. NUL
+//   (Ctrl+Space) is a key like any other control code: ignored. A terminal's
+//   Break is no byte but a line condition, which the tty's modes make a SIGINT.
 // - CR is Enter, and so is LF, except an LF right after a CR: CR LF is one Enter.
 // - ESC waits 50 ms. Then, or if a control byte other than ESC follows, it is
 //   Esc (and the byte is read anew). ESC before 0x7F or a printable byte that
@@ -29,7 +31,11 @@
 //   are themselves. A release, and any other report, is one ignored key.
 // - ESC O starts an SS3: parameter bytes 0x30..0x3F (ESC O 2 P), then any other
 //   printable byte ends it. ESC O D is Left arrow (ESC O 5 D, or after Alt, it is
-//   not); every other SS3 is one ignored key.
+//   not). The numeric keypad in application mode (left so by another program,
+//   whatever the console's own settings) is the keys it stands for: ESC O p..y
+//   the digits 0..9, ESC O n the point, ESC O M Enter, ESC O k + , ESC O m - ,
+//   ESC O j * , ESC O o / , ESC O X = and ESC O l the comma (with parameters, or
+//   after Alt, none of them is). Every other SS3 is one ignored key.
 // - ESC ], ESC P, ESC X, ESC ^ and ESC _ start a string (OSC, DCS, SOS, PM, APC),
 //   swallowed as one ignored key up to ST (ESC \), or BEL for an OSC. Any other
 //   control byte ends it early and is read anew: a terminal's string holds none,
@@ -62,7 +68,7 @@ enum class KeyKind {
     left_arrow,  // ESC [ D or ESC O D
     escape,      // a lone Esc
     enter,       // CR or LF
-    stop,        // the stop key (a NUL byte: the break of a Linux console)
+    stop,        // the stop key: Ctrl+C read as a byte
     suspend,     // Ctrl+Z read as a key
     ignored,     // anything else, read whole: other sequences, strings, UTF-8 letters
 };
@@ -115,6 +121,7 @@ class KeyDecoder {
     void finish_linux_function_key(unsigned char byte, Time now);
     void continue_mouse_report(Time now);
     void continue_ss3(unsigned char byte, Time now);
+    void finish_ss3(unsigned char final_byte, Time now);
     void continue_control_string(unsigned char byte, Time now);
     void after_escape_in_control_string(unsigned char byte, Time now);
     void continue_utf8(unsigned char byte, Time now);

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace console {
 
@@ -16,18 +17,21 @@ constexpr int state_columns = screen_columns + 2;
 // A rewrite of unchanged cells to reach a row's first change costs a byte a
 // cell; no cursor move costs more than this many.
 constexpr int longest_useful_rewrite = 8;
+// CUP to row 25, column 80: the dearest way to any place.
+constexpr std::size_t longest_cursor_position = 8;
 
 // How a state was reached: from the start, from the previous row's end (an
 // entry), or from another state of the row, with what was done on the way.
+// Left unset in the table until its state is reached (a table holds thousands).
 struct Back {
     enum class From : std::uint8_t { start, entry, state };
-    From from = From::start;
-    bool acted = false;
-    PaintKind kind = PaintKind::write;
-    std::int16_t column = 0;  // the state or end column it came from
-    std::int16_t pen = 0;     // the pen index there
-    std::int16_t action_column = 0;
-    std::int16_t count = 0;
+    From from;
+    bool acted;
+    PaintKind kind;
+    std::int16_t column;  // the state or end column it came from
+    std::int16_t pen;     // the pen index there
+    std::int16_t action_column;
+    std::int16_t count;
 };
 
 int background_of(int attribute) {
@@ -97,7 +101,7 @@ class Table {
     Table(std::size_t rows, int pens)
         : pens_(pens),
           cost_(rows * state_columns * static_cast<std::size_t>(pens), infinite),
-          back_(cost_.size()) {}
+          back_(std::make_unique_for_overwrite<Back[]>(cost_.size())) {}
     std::size_t& cost(std::size_t row, int column, int pen) { return cost_[at(row, column, pen)]; }
     Back& back(std::size_t row, int column, int pen) { return back_[at(row, column, pen)]; }
     void relax(std::size_t row, int column, int pen, std::size_t cost, const Back& back) {
@@ -116,7 +120,7 @@ class Table {
     }
     int pens_;
     std::vector<std::size_t> cost_;
-    std::vector<Back> back_;
+    std::unique_ptr<Back[]> back_;  // set where cost_ is finite
 };
 
 }  // namespace
@@ -219,12 +223,19 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
         if (k == 0) {
             enter(start.cursor, pens.index(start.pen), 0, Back{});
         } else {
+            // An end dearer than the cheapest in its pen by more than a CUP
+            // can never give the cheapest entry: it is not tried.
+            std::vector<std::size_t> cheapest_end(static_cast<std::size_t>(pen_count), infinite);
+            for (int column = 0; column < state_columns; ++column)
+                for (int pen = 0; pen < pen_count; ++pen)
+                    cheapest_end[pen] = std::min(cheapest_end[pen], ends.cost(k - 1, column, pen));
             for (int column = 0; column < state_columns; ++column) {
                 for (int pen = 0; pen < pen_count; ++pen) {
                     const std::size_t cost = ends.cost(k - 1, column, pen);
-                    if (cost >= infinite)
+                    if (cost >= infinite || cost > cheapest_end[pen] + longest_cursor_position)
                         continue;
-                    Back back{Back::From::entry};
+                    Back back{};
+                    back.from = Back::From::entry;
                     back.column = static_cast<std::int16_t>(column);
                     back.pen = static_cast<std::int16_t>(pen);
                     enter({rows[k - 1], column}, pen, cost, back);
@@ -237,7 +248,8 @@ PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& sho
                 const std::size_t cost = states.cost(k, column, pen);
                 if (cost >= infinite)
                     continue;
-                Back from_here{Back::From::state};
+                Back from_here{};
+                from_here.from = Back::From::state;
                 from_here.column = static_cast<std::int16_t>(column);
                 from_here.pen = static_cast<std::int16_t>(pen);
                 const int next = next_change[column];

@@ -1,21 +1,23 @@
-// The tty's line modes on standard input: the raw ones the console runs with,
-// and the ones to put back, as found or, where those were plainly another
-// program's raw ones, a sane cooked set.
+// The tty's line modes on standard input: the raw ones the console runs with
+// (the output processing the renderer needs among them), and the ones to put
+// back, as found or, where those were plainly another program's raw ones, a
+// sane cooked set. Where standard output is a terminal of its own (keys from a
+// pipe), its output processing is set and put back as found alike.
 #pragma once
 
 namespace console {
 
-// Sets the raw modes; the first call reads the modes found. True when standard
-// input is no terminal (nothing to set); false, errno set, when refused or
+// Sets the raw modes; the first call reads the modes found. True when there is
+// no terminal to set them on; false, errno set, when refused or
 // given up for an ending signal (EINTR). From the background it waits, stopped
 // by SIGTTOU, until the process has the terminal.
 bool set_raw_line_modes();
 
-// Puts the modes found back where raw ones were set. TCSANOW: also while output
+// Puts the modes found back where the console's were set. TCSANOW: also while output
 // is held and cannot drain. Async-signal-safe.
 void put_line_modes_back() noexcept;
 
-// Whether the raw modes may be on the terminal now (set and not put back).
+// Whether the console's modes may be on a terminal now (set and not put back).
 // Async-signal-safe.
 bool raw_line_modes_set();
 

@@ -19,7 +19,6 @@ struct TerminalCapabilities {
     bool repeat_character = true;         // rep: CSI b repeats the character before it
     bool horizontal_position = true;      // hpa: CHA
     bool vertical_position = true;        // vpa: VPA
-    bool tabs = true;                     // ht, with tab stops every 8 columns (it#8)
     bool reverse_index = true;            // ri: ESC M
     // A shell takes the terminal back at the end and gets the last screen's text;
     // where none follows (a web page), the last screen stays as it is shown.

@@ -108,7 +108,6 @@ std::optional<TerminalCapabilities> loaded_description(std::string& problem) {
     capabilities.repeat_character = has_string("rep");
     capabilities.horizontal_position = has_string("hpa");
     capabilities.vertical_position = has_string("vpa");
-    capabilities.tabs = has_string("ht") && number("it") == 8;
     capabilities.reverse_index = has_string("ri");
     return capabilities;
 }

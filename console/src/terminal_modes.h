@@ -14,7 +14,8 @@ namespace console {
 // Declared outermost first: restoring resets them in the reverse order, so an
 // outer mode (one that changes what the others apply to) is reset last.
 enum class TerminalMode {
-    raw_keys,          // keys one at a time and unechoed: the tty's line modes, no bytes
+    raw_keys,          // the tty's line modes, no bytes: keys one at a time and unechoed,
+                       // output processed as the renderer needs (NL as CR NL)
     alternate_screen,  // a page of the program's own, the shell's text kept aside
     autowrap_off,      // the model, not the terminal, decides where lines end
     cursor_hidden,     // shown only while the editor waits for keys

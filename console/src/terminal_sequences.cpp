@@ -1,9 +1,7 @@
 #include "terminal_sequences.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
-#include <mutex>
+#include <cstdlib>
 
 #include "screen_model.h"
 
@@ -14,9 +12,6 @@ namespace {
 // The IBM PC palette orders its colours differently from ANSI.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int last_tab_stop = 73;  // of the stops every 8 columns, the last before 80
-constexpr int highest_column = screen_columns + 1;  // after column 80 on a wider terminal
-
 std::string control(const std::string& parameters, char final_byte) {
     return "\x1b[" + parameters + final_byte;
 }
@@ -24,6 +19,18 @@ std::string control(const std::string& parameters, char final_byte) {
 // A sequence whose parameter defaults to 1, which is then left out.
 std::string counted(int count, char final_byte) {
     return control(count == 1 ? "" : std::to_string(count), final_byte);
+}
+
+// Of a count that is not negative.
+std::size_t digit_count(int n) {
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
+// The length of counted's bytes.
+std::size_t counted_cost(int count) {
+    return 3 + (count == 1 ? 0 : digit_count(count));
 }
 
 std::string shorter(std::string a, std::string b) {
@@ -36,10 +43,6 @@ std::string cursor_position(Position to) {
     return control(std::to_string(to.row) + ";" + std::to_string(to.column), 'H');
 }
 
-std::size_t digit_count(int n) {
-    return n < 10 ? 1 : n < 100 ? 2 : std::to_string(n).size();
-}
-
 // The length of cursor_position's bytes.
 std::size_t cursor_position_cost(Position to) {
     if (to.column == 1)
@@ -47,74 +50,28 @@ std::size_t cursor_position_cost(Position to) {
     return 4 + digit_count(to.row) + digit_count(to.column);
 }
 
-int next_tab_stop(int column) {
-    return ((column - 1) / 8 + 1) * 8 + 1;
-}
-
 }  // namespace
 
 TerminalSequences::TerminalSequences(const TerminalCapabilities& capabilities)
-    : capabilities_(capabilities), move_costs_(&move_costs_for(capabilities)) {}
+    : capabilities_(capabilities) {}
 
-// Built on first use for the moves the terminal has (CHA, VPA, HT, RI) and kept:
-// the renderer is made anew at every start.
-const TerminalSequences::MoveCosts& TerminalSequences::move_costs_for(
-    const TerminalCapabilities& capabilities) {
-    static std::mutex building;
-    static std::array<std::unique_ptr<const MoveCosts>, 16> built;
-    const std::size_t kind = (capabilities.horizontal_position ? 1 : 0) |
-                             (capabilities.vertical_position ? 2 : 0) |
-                             (capabilities.tabs ? 4 : 0) | (capabilities.reverse_index ? 8 : 0);
-    const std::lock_guard<std::mutex> lock(building);
-    if (built[kind])
-        return *built[kind];
-    TerminalCapabilities moves;
-    moves.horizontal_position = capabilities.horizontal_position;
-    moves.vertical_position = capabilities.vertical_position;
-    moves.tabs = capabilities.tabs;
-    moves.reverse_index = capabilities.reverse_index;
-    TerminalSequences measuring(moves, nullptr);
-    auto costs = std::make_unique<MoveCosts>();
-    costs->horizontal.resize((highest_column + 1) * (screen_columns + 1));
-    costs->vertical.resize((screen_rows + 1) * (screen_rows + 1));
-    costs->from_column_one.resize(screen_columns + 1);
-    for (int from = 0; from <= highest_column; ++from)
-        for (int to = 1; to <= screen_columns; ++to)
-            costs->horizontal[from * (screen_columns + 1) + to] =
-                static_cast<std::uint8_t>(measuring.horizontal(from, to).size());
-    for (int from = 1; from <= screen_rows; ++from)
-        for (int to = 1; to <= screen_rows; ++to)
-            costs->vertical[from * (screen_rows + 1) + to] =
-                static_cast<std::uint8_t>(measuring.vertical(from, to).size());
-    for (int to = 1; to <= screen_columns; ++to)
-        costs->from_column_one[to] =
-            static_cast<std::uint8_t>(measuring.relative_horizontal(1, to).size());
-    built[kind] = std::move(costs);
-    return *built[kind];
-}
-
-// Along the row from a known column: CUF or CUB, backspaces, tabs and what is
-// left after the last of them.
+// Along the row from a known column: CUF, CUB or backspaces. Never tabs: the
+// tab stops are the user's (tabs -4 in a start-up file), and they cannot be
+// read back to be put back.
 std::string TerminalSequences::relative_horizontal(int from, int to) const {
     if (from == to)
         return "";
-    std::string best;
-    if (to > from) {
-        best = counted(to - from, 'C');
-    } else {
-        best = shorter(counted(from - to, 'D'), std::string(from - to, '\b'));
-    }
-    if (!capabilities_.tabs || to <= from)
-        return best;
-    std::string tabs;
-    for (int stop = next_tab_stop(from); stop <= last_tab_stop && stop <= to + 3;
-         stop = next_tab_stop(stop)) {
-        tabs += '\t';
-        const std::string rest =
-            stop <= to ? (stop == to ? "" : counted(to - stop, 'C')) : std::string(stop - to, '\b');
-        best = shorter(best, tabs + rest);
-    }
-    return best;
+    if (to > from)
+        return counted(to - from, 'C');
+    return shorter(counted(from - to, 'D'), std::string(from - to, '\b'));
+}
+
+std::size_t TerminalSequences::relative_horizontal_cost(int from, int to) {
+    if (from == to)
+        return 0;
+    if (to > from)
+        return counted_cost(to - from);
+    return std::min(counted_cost(from - to), static_cast<std::size_t>(from - to));
 }
 
 // To a column from a known one, or from an unknown one (0): CHA, CR and a
@@ -144,7 +101,23 @@ std::string TerminalSequences::vertical(int from, int to) const {
 }
 
 std::size_t TerminalSequences::horizontal_cost(int from, int to) const {
-    return move_costs_->horizontal[from * (screen_columns + 1) + to];
+    std::size_t best = 1 + relative_horizontal_cost(1, to);
+    if (capabilities_.horizontal_position)
+        best = std::min(best, counted_cost(to));
+    if (from != 0)
+        best = std::min(best, relative_horizontal_cost(from, to));
+    return best;
+}
+
+std::size_t TerminalSequences::vertical_cost(int from, int to) const {
+    if (from == to)
+        return 0;
+    std::size_t best = counted_cost(std::abs(to - from));
+    if (capabilities_.vertical_position)
+        best = std::min(best, counted_cost(to));
+    if (capabilities_.reverse_index && to < from && from - to <= 2)
+        best = std::min(best, static_cast<std::size_t>(2 * (from - to)));
+    return best;
 }
 
 // The cheapest way, tried in a fixed order so that cost and bytes agree.
@@ -159,15 +132,14 @@ TerminalSequences::Route TerminalSequences::route(Position from, Position to,
     if (from.row == 0)
         return best;
     const std::size_t along =
-        (from.row == to.row ? 0 : move_costs_->vertical[from.row * (screen_rows + 1) + to.row]) +
-        horizontal_cost(from.column, to.column);
+        vertical_cost(from.row, to.row) + horizontal_cost(from.column, to.column);
     if (along < cost) {
         best = Route::along;
         cost = along;
     }
     if (to.row > from.row) {
         const std::size_t feeds =
-            static_cast<std::size_t>(to.row - from.row) + move_costs_->from_column_one[to.column];
+            static_cast<std::size_t>(to.row - from.row) + relative_horizontal_cost(1, to.column);
         if (feeds < cost) {
             best = Route::line_feeds;
             cost = feeds;
@@ -302,7 +274,7 @@ std::string TerminalSequences::erase_characters(int count) {
 }
 
 std::size_t TerminalSequences::erase_characters_cost(int count) {
-    return 3 + (count == 1 ? 0 : std::to_string(count).size());
+    return counted_cost(count);
 }
 
 std::string TerminalSequences::repeat(int count) {

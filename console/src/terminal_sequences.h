@@ -5,10 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "terminal_capabilities.h"
 
@@ -35,7 +33,7 @@ class TerminalSequences {
     explicit TerminalSequences(const TerminalCapabilities& capabilities);
 
     // From `from` to `to` (a known place, columns 1..80). Line feeds count on the
-    // tty's ONLCR, which the console's line modes keep, to return the carriage too.
+    // tty's ONLCR, which the console's line modes set, to return the carriage too.
     std::string move(Position from, Position to) const;
     std::size_t move_cost(Position from, Position to) const;
 
@@ -55,26 +53,18 @@ class TerminalSequences {
     std::string horizontal(int from_column, int to_column) const;
     std::string relative_horizontal(int from_column, int to_column) const;
     std::string vertical(int from_row, int to_row) const;
+    // The lengths of their bytes, counted rather than written: the plan asks
+    // them for every pair of places.
+    static std::size_t relative_horizontal_cost(int from_column, int to_column);
     std::size_t horizontal_cost(int from_column, int to_column) const;
+    std::size_t vertical_cost(int from_row, int to_row) const;
     std::string sgr_parameters(int attribute) const;
     std::string sgr_differences(int from, int to) const;
 
-    // Lengths of the horizontal and vertical parts, computed from their bytes
-    // once per process for each set of moves a terminal may have.
-    struct MoveCosts {
-        std::vector<std::uint8_t> horizontal;       // [from 0..81][to 1..80]
-        std::vector<std::uint8_t> vertical;         // [from 1..25][to 1..25]
-        std::vector<std::uint8_t> from_column_one;  // [to 1..80], relative
-    };
-    static const MoveCosts& move_costs_for(const TerminalCapabilities& capabilities);
-    // One that only builds them.
-    TerminalSequences(const TerminalCapabilities& capabilities, const MoveCosts* move_costs)
-        : capabilities_(capabilities), move_costs_(move_costs) {}
     std::size_t sgr_parameters_cost(int attribute) const;
     std::size_t sgr_differences_cost(int from, int to) const;
 
     TerminalCapabilities capabilities_;
-    const MoveCosts* move_costs_;
 };
 
 }  // namespace console

@@ -3,8 +3,9 @@
 // sessions of screens given to the renderer directly. For each it prints the
 // bytes written from the start to the restore, a lower bound for the same
 // screens (below), their ratio, the writes per key wait and the time of the
-// whole dialogue. It asserts nothing; `--quick` runs one timing pass (a smoke
-// run for CTest).
+// whole dialogue; then the bytes of the built programs' worked examples on a
+// pseudo-terminal. It asserts nothing; `--quick` runs one timing pass of the
+// in-memory figures (a smoke run for CTest).
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -25,6 +26,7 @@
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
 #include "memory_terminal.h"
+#include "pty_child.h"
 #include "random_screens.h"
 #include "render.h"
 #include "screen_model.h"
@@ -70,13 +72,14 @@ class RecordingTerminal : public MemoryTerminal {
 //
 // The terminal is an 80x25 xterm as it is found: blank in its default colours,
 // the cursor's place unknown, autowrap off (the cursor stays in column 80),
-// output through a tty with ONLCR (a line feed returns the carriage too). For
+// output through a tty with ONLCR, which the console sets (a line feed returns
+// the carriage too). For
 // each screen the console wrote, in order, the dynamic programme finds the
 // cheapest bytes that make every cell that visibly changes show right (a blank
 // shows only its background; a cell never written is never touched), from any
 // place and colours the previous screen's cheapest ways left, with:
-//   moves:   CUP (its 1s left out), CUF, CUB, CR, LF, BS, HT (stops every 8),
-//            CHA, VPA, CUD, CUU, RI;
+//   moves:   CUP (its 1s left out), CUF, CUB, CR, LF, BS, CHA, VPA, CUD, CUU,
+//            RI (no HT: the tab stops are the user's, set anywhere);
 //   cells:   a character in the colours in force, REP of the one before;
 //   erases:  ECH, EL, ED of the whole page or from the start of a row down,
 //            filled with the background in force (bce);
@@ -147,22 +150,11 @@ class Costs {
     static int cup(int r, int c) {
         return 3 + (r == 1 ? 0 : digit_count(r)) + (c == 1 ? 0 : 1 + digit_count(c));
     }
-    static int next_stop(int c) { return c >= 73 ? 80 : ((c - 1) / 8 + 1) * 8 + 1; }
-    // Along the row without tabs.
-    static int plain_along(int f, int t) {
+    // Along the row: never by tabs, whose stops are the user's.
+    static int along(int f, int t) {
         if (f == t)
             return 0;
         return t > f ? counted(t - f) : std::min(f - t, counted(f - t));
-    }
-    static int along(int f, int t) {
-        int best = plain_along(f, t);
-        int tabs = 0;
-        for (int s = f; s < 80 && s <= t + 8;) {
-            s = next_stop(s);
-            ++tabs;
-            best = std::min(best, tabs + plain_along(s, t));
-        }
-        return best;
     }
     static int horizontal(int f, int t) {
         int best = 3 + (t == 1 ? 0 : digit_count(t));  // CHA
@@ -620,6 +612,33 @@ Figures measure_random_session(unsigned seed, int rounds) {
     return figures;
 }
 
+// The same dialogue by the built program on a pseudo-terminal described as
+// xterm-256color, whose real entry differs from the in-memory xterm (its smcup
+// and rmcup also save and restore the window's title). Each key is typed once
+// the program has gone quiet after the one before, as a person types.
+std::size_t bytes_on_a_pseudo_terminal(const Dialogue& dialogue) {
+    std::vector<std::string> environment = {"TERM=xterm-256color", "LANGUAGE=ru", "LANG=C.UTF-8"};
+    if (const char* path = std::getenv("PATH"))
+        environment.push_back(std::string("PATH=") + path);
+    testing_support::PtyChild child(testing_support::PtyCommand{
+        {std::string(PROGRAM_BINARY_DIR "/") + dialogue.program_name}, environment});
+    const auto quiet = [&] {
+        std::size_t before = 0;
+        do {
+            before = child.output().size();
+            // Never written: reads whatever comes for a while.
+            child.wait_for_output("\x01", before, std::chrono::milliseconds(150));
+        } while (child.output().size() != before);
+    };
+    quiet();
+    for (const char* key = dialogue.keys; *key != '\0'; ++key) {
+        child.type(std::string_view(key, 1));
+        quiet();
+    }
+    child.wait_for_exit();
+    return child.output().size();
+}
+
 void print_figures(const char* name, const char* keys, const Figures& f) {
     std::printf("%-16s %-20s %6zu %6zu %6.3f %7zu %6d %8.2f %10.1f\n", name, keys, f.bytes, f.bound,
                 static_cast<double>(f.bytes) / static_cast<double>(f.bound), f.writes, f.key_waits,
@@ -645,5 +664,11 @@ int main(int argc, char** argv) {
         "(aim: ratio at most 1.05 for the worked examples, one write per key wait; "
         "us/run: mean of %d passes)\n",
         passes);
+    if (quick)
+        return 0;
+    std::printf("\n%-16s %-20s %6s\n", "on a pty", "TERM=xterm-256color", "bytes");
+    for (const Dialogue& dialogue : dialogues)
+        std::printf("%-16s %-20s %6zu\n", dialogue.program_name, dialogue.keys_shown,
+                    bytes_on_a_pseudo_terminal(dialogue));
     return 0;
 }

@@ -85,7 +85,8 @@ TEST(KeyDecoder, PlainBytes) {
     const Script scripts[] = {
         {"printable ASCII", {{0, "aZ~ 0", {ch('a'), ch('Z'), ch('~'), ch(' '), ch('0')}}}},
         {"0x7F and 0x08 are Backspace", {{0, "\x7f\x08", {backspace, backspace}}}},
-        {"NUL and Ctrl+C are the stop key", {{0, std::string("\0\x03", 2), {stop, stop}}}},
+        {"Ctrl+C is the stop key; NUL (Ctrl+Space) is no key",
+         {{0, std::string("\0\x03\0", 3), {ignored, stop, ignored}}}},
         {"Tab and other controls", {{0, "\t\x01\x1f", {ignored, ignored, ignored}}}},
         {"Ctrl+Z read as data suspends", {{0, "1\x1a", {ch('1'), suspend}}}},
         {"several keys in one read",
@@ -118,7 +119,7 @@ TEST(KeyDecoder, EscapeTiming) {
         {"ESC ESC ESC", {{0, "\x1b\x1b\x1b", {escape}}, {50, "", {escape, escape}}}},
         {"ESC ESC with a late [", {{0, "\x1b\x1b", {}}, {60, "[", {escape, escape, ch('[')}}}},
         {"Esc then Enter", {{0, "\x1b\r", {escape, enter}}}},
-        {"Esc then NUL", {{0, std::string("\x1b\0", 2), {escape, stop}}}},
+        {"Esc then NUL", {{0, std::string("\x1b\0", 2), {escape, ignored}}}},
         {"ESC [ split with a delay", {{0, "\x1b", {}}, {30, "[", {}}, {400, "D", {left}}}},
         {"ESC [ 1 5 ~ split", {{0, "\x1b[1", {}}, {450, "5", {}}, {900, "~", {ignored}}}},
         {"ESC [ gives up after 500 ms", {{0, "\x1b[", {}}, {499, "", {}}, {500, "", {ignored}}}},
@@ -181,8 +182,31 @@ TEST(KeyDecoder, FunctionKeysOfCommonTerminals) {
         {"rxvt Ctrl+Shift+F1", {{0, "\x1b[23@1", {ignored, ch('1')}}}},
         {"rxvt Alt+F1", {{0, "\x1b\x1b[11~1", {ignored, ch('1')}}}},
         {"rxvt Shift+Up and Ctrl+Up", {{0, "\x1b[a\x1bOa", {ignored, ignored}}}},
-        {"rxvt keypad 1 and + in application mode", {{0, "\x1bOq\x1bOk", {ignored, ignored}}}},
+        {"keypad Home and 5 without Num Lock", {{0, "\x1bOH\x1bOE", {ignored, ignored}}}},
         {"a $ after a private marker does not end a CSI", {{0, "\x1b[?1$y1", {ignored, ch('1')}}}},
+    };
+    for (const Script& script : scripts) run(script);
+}
+
+// The numeric keypad left in application mode (ESC =, as some programs leave
+// it) sends SS3 sequences: they are the characters on the keys, in whatever
+// mode the keypad is. With a modifier, or after Alt, they are other keys.
+TEST(KeyDecoder, KeypadInApplicationMode) {
+    const Script scripts[] = {
+        {"digits 0..9",
+         {{0,
+           "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+           {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'),
+            ch('9')}}}},
+        {"point and Enter", {{0, "\x1bOs\x1bOn\x1bOu\x1bOM", {ch('3'), ch('.'), ch('5'), enter}}}},
+        {"operators, equals and comma",
+         {{0,
+           "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOX\x1bOl",
+           {ch('+'), ch('-'), ch('*'), ch('/'), ch('='), ch(',')}}}},
+        {"split across reads", {{0, "\x1bO", {}}, {100, "q", {ch('1')}}}},
+        {"Enter then a line feed is one Enter", {{0, "\x1bOM\n", {enter}}}},
+        {"with a modifier", {{0, "\x1bO2q\x1bO5M1", {ignored, ignored, ch('1')}}}},
+        {"after Alt", {{0, "\x1b\x1bOq\x1b\x1bOM1", {ignored, ignored, ch('1')}}}},
     };
     for (const Script& script : scripts) run(script);
 }
@@ -217,8 +241,7 @@ TEST(KeyDecoder, StringsTheTerminalSendsUnasked) {
           {900, "\\1", {ignored, ch('1')}}}},
         {"Enter breaks an unfinished string", {{0, "\x1b]abc\r", {ignored, enter}}}},
         {"Backspace breaks an unfinished string", {{0, "\x1bPabc\x7f", {ignored, backspace}}}},
-        {"the stop key breaks an unfinished string",
-         {{0, std::string("\x1b_abc\0", 6), {ignored, stop}}}},
+        {"the stop key breaks an unfinished string", {{0, "\x1b_abc\x03", {ignored, stop}}}},
         {"an ESC that is no ST ends the string", {{0, "\x1b]abc\x1b[D", {ignored, left}}}},
         {"an unfinished string gives up after 500 ms",
          {{0, "\x1b]abc", {}},

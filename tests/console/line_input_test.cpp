@@ -97,6 +97,11 @@ TEST(InputNumber, TypedLinesEndToEnd) {
         {{"2", cyrillic_zhe, "20\r"},          220,  "N? 220"},
         {{"2\t2", "\x01", backspace, "20\r"},  220,  "N? 220"},
         {{"2\x1bOA\x1b[3~", "\x1b[C20\r"},     220,  "N? 220"},
+        {{"2", std::string(1, '\0'), "20\r"},   220,  "N? 220"},
+        // the numeric keypad in application mode: its digits, point and Enter
+        {{"\x1bOr\x1bOr\x1bOp", "\x1bOM"},       220,  "N? 220"},
+        {{"\x1bOq\x1bOn\x1bOu\x1bOM"},           1.5L, "N? 1.5"},
+        {{"\x1bOm\x1bOu", "\x1bOM"},              -5,   "N? -5"},
         // function keys and strings from the terminal type nothing
         {{"1", "\x1b[[E", "3\r"},                  13,   "N? 13"},
         {{"\x1b[M !!", "220\r"},                   220,  "N? 220"},
@@ -272,13 +277,13 @@ TEST(LineEditor, EscapeBlanksTheTypedTextAndEmptiesTheLine) {
 // The stop key ends the process at once from a key wait, with no message; keys
 // already typed are dropped and the program does not go on.
 TEST(LineEditor, StopWhileWaitingEndsWithStatus0) {
-    const std::string stop_byte(1, '\0');
+    const std::string stop_byte(1, '\x03');
     const struct {
         const char* name;
         std::function<void(MemoryTerminal&)> script;
     } cases[] = {
         {"stop signal", [](MemoryTerminal& t) { t.type("12").press_stop(5ms).type("3\r"); }},
-        {"stop key byte", [&](MemoryTerminal& t) { t.type("12" + stop_byte + "3\r"); }},
+        {"Ctrl+C as a byte", [&](MemoryTerminal& t) { t.type("12" + stop_byte + "3\r"); }},
         {"kitty's Ctrl+C", [](MemoryTerminal& t) { t.type("12\x1b[99;5u3\r"); }},
         {"modifyOtherKeys Ctrl+C",
          [](MemoryTerminal& t) { t.type("12").type("\x1b[27;5;99~3\r", 5ms); }},

@@ -80,9 +80,8 @@ class EmulatedTerminal {
             pending_wrap_ = false;
             return i + 1;
         }
-        if (b == '\t') {  // tab stops every 8 columns
-            column_ = std::min(columns_, ((column_ - 1) / 8 + 1) * 8 + 1);
-            pending_wrap_ = false;
+        if (b == '\t') {
+            faults_.push_back("tab: the stops are the user's, wherever they are");
             return i + 1;
         }
         if (b == '\b') {
@@ -567,12 +566,10 @@ TEST(Render, TextCursorIsShownOnlyWhileTheEditorWaits) {
     EXPECT_EQ(out, "\x1b[?25l");
 }
 
-// The sequences a terminal's description may leave out: REP, HT, CHA, VPA, RI
-// and EL, each found by what it looks like in the bytes.
+// The sequences a terminal's description may leave out: REP, CHA, VPA, RI and
+// EL, each found by what it looks like in the bytes.
 std::vector<std::string> optional_sequences_in(const std::string& out) {
     std::vector<std::string> found;
-    if (out.find('\t') != std::string::npos)
-        found.push_back("HT");
     if (out.find("\x1bM") != std::string::npos)
         found.push_back("RI");
     for (std::size_t at = out.find("\x1b["); at != std::string::npos;
@@ -592,15 +589,14 @@ console::TerminalCapabilities bare_terminal() {
     capabilities.repeat_character = false;
     capabilities.horizontal_position = false;
     capabilities.vertical_position = false;
-    capabilities.tabs = false;
     capabilities.reverse_index = false;
     capabilities.erase_line = false;
     return capabilities;
 }
 
-// The dot leaders of a results screen are repeats, its rows reached by line
-// feeds and tabs where the description has them; without them the same screen
-// arrives by the moves every ECMA-48 terminal has.
+// The dot leaders of a results screen are repeats where the description has
+// them; without them the same screen arrives by the moves every ECMA-48
+// terminal has. Never by tabs (the emulator counts one as a fault).
 TEST(Render, MovesAndRepeatsOnlyWhereTheDescriptionHasThem) {
     auto s = fresh_screen();
     draw_results_screen(*s);
@@ -752,6 +748,36 @@ TEST(Render, EndWithoutShellKeepsTheLastScreenInItsColours) {
     EXPECT_EQ(terminal.cursor_row(), 23);
     EXPECT_EQ(terminal.cursor_column(), 25);
     EXPECT_EQ(out.find("\x1b[2J", out.find("Error")), std::string::npos) << "nothing erased";
+}
+
+}  // namespace
+
+namespace {
+
+// The plan counts moves without writing them: every cost is its bytes' length,
+// with and without the optional moves, from known places, unknown columns and
+// unknown places. No move is a tab.
+TEST(TerminalSequences, EveryMovesCostIsItsLength) {
+    for (const bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "bare" : "full");
+        const console::TerminalSequences sequences(bare ? bare_terminal()
+                                                        : console::TerminalCapabilities{});
+        for (const int from_row : {0, 1, 2, 3, 12, 24, 25}) {
+            for (int from_column = 0; from_column <= 81; ++from_column) {
+                for (int to_row = 1; to_row <= 25; ++to_row) {
+                    for (const int to_column : {1, 2, 3, 9, 10, 40, 73, 79, 80}) {
+                        const console::Position from{from_row, from_column};
+                        const console::Position to{to_row, to_column};
+                        const std::string bytes = sequences.move(from, to);
+                        ASSERT_EQ(sequences.move_cost(from, to), bytes.size())
+                            << from_row << "," << from_column << " to " << to_row << ","
+                            << to_column;
+                        ASSERT_EQ(bytes.find('\t'), std::string::npos);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

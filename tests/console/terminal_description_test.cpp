@@ -67,7 +67,6 @@ TEST(TerminalDescription, SequencesFollowTheTerminalsOwnDescription) {
         EXPECT_EQ(capabilities->horizontal_position, c.hpa_vpa);
         EXPECT_EQ(capabilities->vertical_position, c.hpa_vpa);
         EXPECT_EQ(capabilities->colours, c.colours);
-        EXPECT_TRUE(capabilities->tabs);
         EXPECT_TRUE(capabilities->reverse_index);
     }
 }
@@ -80,7 +79,8 @@ TEST(TerminalDescription, TerminalsWithoutEcma48CursorAddressingAreRefused) {
         std::string problem;
         EXPECT_FALSE(describe(term, problem));
         EXPECT_NE(problem.find(term), std::string::npos) << problem;
-        EXPECT_NE(problem.find("нужен терминал, умеющий ставить курсор"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("нужен терминал, умеющий ставить курсор"), std::string::npos)
+            << problem;
     }
 }
 

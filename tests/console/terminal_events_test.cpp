@@ -142,6 +142,31 @@ TEST(TerminalEvents, NothingOfTheScreenIsPaintedWhileTheWindowIsTooSmall) {
     EXPECT_NE(out.find("Ctrl+C", notice_at), std::string::npos);
 }
 
+// However the keys typed into the notice arrive, none of them answers the
+// prompt the user cannot see, neither now nor once the window has grown.
+TEST(TerminalEvents, KeysTypedWhileTheNoticeShowsAreAllDropped) {
+    const struct {
+        const char* name;
+        void (*typed)(MemoryTerminal&);
+    } cases[] = {
+        {"an answer in one read", [](MemoryTerminal& t) { t.type("no\r"); }},
+        {"an answer key by key", [](MemoryTerminal& t) { t.type_one_by_one("no\r"); }},
+        {"keypad keys split across reads",
+         [](MemoryTerminal& t) { t.type("\x1bOq\x1bO").type("r\x1bOM"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal(80, 24);
+        c.typed(terminal);
+        terminal.resize(80, 25).type("y\r");
+        console::Console console(terminal);
+        EXPECT_EQ(run_program(console, greet_and_ask), 0);
+        EXPECT_EQ(screen_row(console, 2), "Ответ? y");
+        EXPECT_EQ(screen_row(console, 3), "ответ y");
+        EXPECT_NE(terminal.output().find(notice), std::string::npos);
+    }
+}
+
 TEST(TerminalEvents, TheSizeNoticeIsInTheUsersLanguage) {
     const testing_support::ScopedLanguage english("en_GB.UTF-8");
     MemoryTerminal terminal(80, 25);

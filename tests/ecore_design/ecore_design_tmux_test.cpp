@@ -46,6 +46,44 @@ TEST(EcoreDesignTerminal, FirstWorkedExampleThenYes) {
     EXPECT_EQ(screen_without_dead_pane_notice(pane).find_first_not_of(" \n"), std::string::npos);
 }
 
+// The user's own settings of the terminal change nothing of the screens: the
+// same worked example, cell for cell, after each (answers on the keypad where
+// it is left in application mode).
+class EcoreDesignAfterSetting : public testing::TestWithParam<testing_support::UserSetting> {};
+
+TEST_P(EcoreDesignAfterSetting, FirstWorkedExampleShowsItsScreen) {
+    SKIP_WITHOUT_TMUX();
+    const testing_support::UserSetting& setting = GetParam();
+    TmuxSession pane(testing_support::after_setting(setting, {program}));
+    ASSERT_TRUE(testing_support::answer_prompts(
+        pane, {{"(B) =?", "220"}, {"обмотке (B) =?", "12"}, {"(A) =?", "1"}}, setting.typing));
+    ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
+    testing_support::expect_pane_shows(pane, "ecore_design/screens/example_220_12_1.txt");
+    EXPECT_EQ(pane.cursor().x, 45);
+    EXPECT_EQ(pane.cursor().y, 18);
+    ASSERT_TRUE(testing_support::answer_prompts(pane, {{"Y/N ?", "Y"}}, setting.typing));
+    EXPECT_EQ(pane.wait_for_exit(), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(UserSettings, EcoreDesignAfterSetting,
+                         testing::ValuesIn(testing_support::user_settings()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys from a pipe, the screen on the terminal: the terminal's output
+// processing is still set as the screens need it, whatever the user's setting.
+TEST(EcoreDesignTerminal, KeysFromAPipeAfterEachSetting) {
+    SKIP_WITHOUT_TMUX();
+    for (const testing_support::UserSetting& setting : testing_support::user_settings()) {
+        SCOPED_TRACE(setting.command);
+        // The pipe stays open, so the program waits at its exit prompt; the pane
+        // and what runs in it go with the session.
+        TmuxSession pane(testing_support::after_setting(
+            setting, {"sh", "-c", "(printf '220\\r12\\r1\\r'; sleep 60) | \"$0\"", program}));
+        ASSERT_TRUE(pane.wait_for_text("Y/N ?"));
+        testing_support::expect_pane_shows(pane, "ecore_design/screens/example_220_12_1.txt");
+    }
+}
+
 // The language comes from the environment the terminal gives the program.
 TEST(EcoreDesignTerminal, FirstWorkedExampleInEnglish) {
     SKIP_WITHOUT_TMUX();

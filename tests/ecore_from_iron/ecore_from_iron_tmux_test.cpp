@@ -56,6 +56,33 @@ TEST(EcoreFromIronTerminal, WorkedExampleEndToEnd) {
     EXPECT_EQ(pane.wait_for_exit(), 0);
 }
 
+// The user's own settings of the terminal change nothing of the screens: the
+// same worked example, cell for cell, after each (answers on the keypad where
+// it is left in application mode).
+class EcoreFromIronAfterSetting : public testing::TestWithParam<testing_support::UserSetting> {};
+
+TEST_P(EcoreFromIronAfterSetting, WorkedExampleShowsItsScreen) {
+    SKIP_WITHOUT_TMUX();
+    const testing_support::UserSetting& setting = GetParam();
+    TmuxSession pane(testing_support::after_setting(setting, {program}));
+    ASSERT_TRUE(testing_support::answer_prompts(pane,
+                                                {{prompt_ends[0], "2"},
+                                                 {prompt_ends[1], "3"},
+                                                 {prompt_ends[2], "3"},
+                                                 {prompt_ends[3], "220"},
+                                                 {prompt_ends[4], "12"},
+                                                 {"I max (A)?", "1.5"}},
+                                                setting.typing));
+    ASSERT_TRUE(pane.wait_for_text("Y/N?"));
+    testing_support::expect_pane_shows(pane, "ecore_from_iron/screens/worked_example.txt");
+    ASSERT_TRUE(testing_support::answer_prompts(pane, {{"Y/N?", "y"}}, setting.typing));
+    EXPECT_EQ(pane.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserSettings, EcoreFromIronAfterSetting,
+                         testing::ValuesIn(testing_support::user_settings()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EcoreFromIronTerminal, ExitStatuses) {
     SKIP_WITHOUT_TMUX();
     {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "child_process.h"
@@ -19,6 +21,7 @@ using robustness::Input;
 using robustness::ScriptedRun;
 using testing_support::PaneCell;
 using testing_support::TmuxSession;
+using testing_support::Typing;
 
 const std::string ecore_design = PROGRAM_BINARY_DIR "/ecore_design";
 const std::string ecore_from_iron = PROGRAM_BINARY_DIR "/ecore_from_iron";
@@ -201,6 +204,73 @@ const Ending endings[] = {
 INSTANTIATE_TEST_SUITE_P(Robustness, EndingTest, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending>& info) {
                              return std::string(info.param.name);
+                         });
+
+// After the user's own settings every ending leaves them as found: the tty's
+// modes (stty -onlcr, -opost, raw, olcuc) as the shell had them, the keypad
+// still in application mode, and the tab stops where the user set them (they
+// cannot be read back: the shell's tab after the program shows them).
+struct SettingEnding {
+    const char* name;
+    Input input;
+    Act act;
+    const char* act_text;
+    int signal_number;
+};
+
+const SettingEnding setting_endings[] = {
+    {"AnswerY", Input::terminal, Act::line, "Y", 0},
+    {"StopKey", Input::terminal, Act::key, "C-c", 0},
+    {"Sigterm", Input::terminal, Act::signal, "", SIGTERM},
+    // The screen on the terminal, the keys from a pipe that closes.
+    {"InputPipeCloses", Input::closing_pipe, Act::nothing, "", 0},
+};
+
+void PrintTo(const SettingEnding& e, std::ostream* out) {
+    *out << e.name;
+}
+
+using SettingAndEnding = std::tuple<testing_support::UserSetting, SettingEnding>;
+
+class EndingAfterSettingTest : public testing::TestWithParam<SettingAndEnding> {};
+
+TEST_P(EndingAfterSettingTest, LeavesTheUsersSettingsAsFound) {
+    SKIP_WITHOUT_TMUX();
+    const auto& [setting, ending] = GetParam();
+    ScriptedRun run(toroid_design, ending.input, setting.command);
+    TmuxSession& pane = run.pane();
+    if (ending.act == Act::nothing) {
+        // Ends by itself.
+    } else if (ending.act == Act::line) {
+        ASSERT_TRUE(testing_support::answer_prompts(pane,
+                                                    {{toroid_design_first, "230"},
+                                                     {"(B) ....=?", "9"},
+                                                     {"(A) ...........=?", "0.8"},
+                                                     {"360)?", "340"}},
+                                                    setting.typing));
+        ASSERT_TRUE(pane.wait_for_text("Y/N?"));
+    } else {
+        ASSERT_TRUE(pane.wait_for_text(toroid_design_first));
+    }
+    const Ending as_ending{ending.name, &toroid_design,  Input::terminal,      {}, nullptr, "",
+                           ending.act,  ending.act_text, ending.signal_number, 0,  nullptr};
+    act(run, as_ending);
+    ASSERT_TRUE(run.wait_until_program_ended()) << pane.capture_text();
+    EXPECT_FALSE(run.modes_before().empty());
+    EXPECT_EQ(run.modes_after(), run.modes_before());
+    EXPECT_EQ(pane.display("#{keypad_flag}"), setting.typing == Typing::keypad ? "1" : "0");
+    const std::string tab_line = "<" + std::string(setting.tab_width - 1, ' ') + ">";
+    const std::vector<std::string> rows = pane.screen_rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), tab_line), rows.end()) << pane.capture_text();
+    run.finish_script();
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, EndingAfterSettingTest,
+                         testing::Combine(testing::ValuesIn(testing_support::user_settings()),
+                                          testing::ValuesIn(setting_endings)),
+                         [](const testing::TestParamInfo<SettingAndEnding>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name;
                          });
 
 // Killing the pane hangs up the terminal: reads and writes fail with EIO and

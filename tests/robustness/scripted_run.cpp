@@ -11,7 +11,10 @@ namespace {
 
 using testing_support::poll_until;
 
-// $1 the directory for the records, $2 the program, $3 the kind of input. The
+// $1 the directory for the records, $2 the program, $3 the kind of input, $4 a
+// setting of the user's made first (or nothing): after the program the script
+// shows where the tab stops are (a line of "<", a tab, ">"), then takes sane
+// modes to read its Enter whatever the setting left. The
 // traps keep the script alive through a Ctrl+C meant for the program (exec gives
 // the program the default action back); no core file is left by a fatal signal.
 // The inner shell records its own pid and then becomes the program.
@@ -20,6 +23,7 @@ ulimit -c 0
 dir=$1
 program=$2
 run() { sh -c 'echo $$ > "$0/pid"; exec "$1"' "$dir" "$program"; }
+[ -n "$4" ] && sh -c "$4"
 stty -a > "$dir/before"
 case $3 in
   terminal) run ;;
@@ -29,6 +33,7 @@ case $3 in
 esac
 echo $? > "$dir/status"
 stty -a > "$dir/after"
+if [ -n "$4" ]; then stty sane; printf '<\t>\n'; fi
 echo script-finished
 read answer
 )";
@@ -54,11 +59,11 @@ bool complete(const std::string& record) {
 
 }  // namespace
 
-ScriptedRun::ScriptedRun(const std::string& program, Input input) {
+ScriptedRun::ScriptedRun(const std::string& program, Input input, const std::string& setting) {
     if (directory_.path().empty())
         throw std::runtime_error("cannot create a temporary directory");
     pane_.emplace(std::vector<std::string>{"sh", "-c", script, "sh", directory_.path(), program,
-                                           input_name(input)});
+                                           input_name(input), setting});
 }
 
 pid_t ScriptedRun::program_pid(std::chrono::milliseconds timeout) {

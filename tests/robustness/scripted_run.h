@@ -30,7 +30,9 @@ enum class Input {
 
 class ScriptedRun {
   public:
-    ScriptedRun(const std::string& program, Input input);
+    // `setting`: a shell command the script runs first (tabs -4, stty -onlcr),
+    // or nothing.
+    ScriptedRun(const std::string& program, Input input, const std::string& setting = "");
     ScriptedRun(const ScriptedRun&) = delete;
     ScriptedRun& operator=(const ScriptedRun&) = delete;
 

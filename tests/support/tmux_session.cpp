@@ -390,15 +390,61 @@ void expect_pane_shows(TmuxSession& pane, std::string_view fixture_path) {
     }
 }
 
-bool answer_prompts(TmuxSession& pane, std::initializer_list<PromptAnswer> dialogue) {
+namespace {
+
+// The keypad's keys in tmux's names; each character not on it goes as text.
+void type_on_keypad(TmuxSession& pane, std::string_view text) {
+    for (const char c : text) {
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
+            pane.send_key(std::string("KP") + c);
+        } else {
+            pane.send_text(std::string(1, c));
+        }
+    }
+    pane.send_key("KPEnter");
+}
+
+}  // namespace
+
+bool answer_prompts(TmuxSession& pane, std::initializer_list<PromptAnswer> dialogue,
+                    Typing typing) {
     for (const PromptAnswer& step : dialogue) {
         if (!pane.wait_for_text(step.prompt)) {
             ADD_FAILURE() << "no prompt " << step.prompt;
             return false;
         }
-        pane.type_line(step.answer);
+        if (typing == Typing::keypad) {
+            type_on_keypad(pane, step.answer);
+        } else {
+            pane.type_line(step.answer);
+        }
     }
     return true;
+}
+
+void PrintTo(const UserSetting& setting, std::ostream* out) {
+    *out << setting.command;
+}
+
+const std::vector<UserSetting>& user_settings() {
+    static const std::vector<UserSetting> settings = {
+        {"Tabs4", "tabs -4", Typing::main_keys, 4},
+        {"Tabs159", "tabs 1,5,9", Typing::main_keys, 4},
+        {"NoOnlcr", "stty -onlcr", Typing::main_keys, 8},
+        {"NoOpost", "stty -opost", Typing::main_keys, 8},
+        {"Raw", "stty raw", Typing::main_keys, 8},
+        {"Olcuc", "stty olcuc", Typing::main_keys, 8},
+        {"KeypadApplicationMode", "printf '\\033='", Typing::keypad, 8},
+    };
+    return settings;
+}
+
+std::vector<std::string> after_setting(const UserSetting& setting,
+                                       const std::vector<std::string>& command) {
+    std::vector<std::string> arguments = {"sh", "-c",
+                                          std::string(setting.command) + "; exec \"$@\"", "sh"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
 }
 
 }  // namespace testing_support

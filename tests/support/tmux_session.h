@@ -18,6 +18,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -134,8 +135,35 @@ struct PromptAnswer {
     std::string_view answer;
 };
 
+// How an answer is typed: on the main keys, or on the numeric keypad (its
+// digits, point and minus, then its Enter; letters on the main keys).
+enum class Typing { main_keys, keypad };
+
 // Types each answer once the pane shows its prompt, in turn; false, with a test
 // failure naming the prompt, at the first prompt that does not come in time.
-[[nodiscard]] bool answer_prompts(TmuxSession& pane, std::initializer_list<PromptAnswer> dialogue);
+[[nodiscard]] bool answer_prompts(TmuxSession& pane, std::initializer_list<PromptAnswer> dialogue,
+                                  Typing typing = Typing::main_keys);
+
+// A setting a user's terminal may come with, made by a shell command in the
+// pane before the program starts: the program must show the same screens after
+// it and leave it as it was.
+struct UserSetting {
+    const char* name;     // a test's name for it
+    const char* command;  // a fixed shell command line
+    Typing typing;        // how the answers are typed under it
+    int tab_width;        // the distance between tab stops it leaves, from column 1
+};
+
+// Names the setting in a test's messages.
+void PrintTo(const UserSetting& setting, std::ostream* out);
+
+// tabs -4, tabs 1,5,9, stty -onlcr, -opost, raw, olcuc, the keypad in
+// application mode.
+const std::vector<UserSetting>& user_settings();
+
+// `command` run in the pane's terminal after `setting`'s shell command:
+// sh -c '<setting>; exec "$@"' with the command as arguments.
+std::vector<std::string> after_setting(const UserSetting& setting,
+                                       const std::vector<std::string>& command);
 
 }  // namespace testing_support

@@ -58,6 +58,34 @@ TEST(ToroidDesignTerminal, WorkedExampleEndToEnd) {
     }
 }
 
+// The user's own settings of the terminal change nothing of the screens: the
+// same worked example, cell for cell, after each (answers on the keypad where
+// it is left in application mode).
+class ToroidDesignAfterSetting : public testing::TestWithParam<testing_support::UserSetting> {};
+
+TEST_P(ToroidDesignAfterSetting, WorkedExampleShowsItsScreen) {
+    SKIP_WITHOUT_TMUX();
+    const testing_support::UserSetting& setting = GetParam();
+    TmuxSession pane(
+        testing_support::after_setting(setting, {PROGRAM_BINARY_DIR "/toroid_design"}));
+    ASSERT_TRUE(testing_support::answer_prompts(pane,
+                                                {{"(B) .....=?", "230"},
+                                                 {"(B) ....=?", "9"},
+                                                 {"(A) ...........=?", "0.8"},
+                                                 {"360)?", "340"}},
+                                                setting.typing));
+    ASSERT_TRUE(pane.wait_for_text("Y/N?"));
+    testing_support::expect_pane_shows(pane, "toroid_design/screens/example_class1.txt");
+    EXPECT_EQ(pane.cursor().y, 22);
+    EXPECT_EQ(pane.cursor().x, 44);
+    ASSERT_TRUE(testing_support::answer_prompts(pane, {{"Y/N?", "Y"}}, setting.typing));
+    EXPECT_EQ(pane.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserSettings, ToroidDesignAfterSetting,
+                         testing::ValuesIn(testing_support::user_settings()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ToroidDesignTerminal, ZeroCurrentEndsWithTheErrorReportAndStatusOne) {
     SKIP_WITHOUT_TMUX();
     TmuxSession pane({PROGRAM_BINARY_DIR "/toroid_design"});
