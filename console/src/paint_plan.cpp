@@ -101,7 +101,9 @@ class Table {
     Table(std::size_t rows, int pens)
         : pens_(pens),
           cost_(rows * state_columns * static_cast<std::size_t>(pens), infinite),
-          back_(std::make_unique_for_overwrite<Back[]>(cost_.size())) {}
+          // Left unset (new without braces) until a row reaches them: the web
+          // build's standard library has no make_unique_for_overwrite.
+          back_(new Back[cost_.size()]) {}
     std::size_t& cost(std::size_t row, int column, int pen) { return cost_[at(row, column, pen)]; }
     Back& back(std::size_t row, int column, int pen) { return back_[at(row, column, pen)]; }
     void relax(std::size_t row, int column, int pen, std::size_t cost, const Back& back) {
