@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "float80.h"
+#include <console/float80.h>
 #include "float80_reference.h"
 
 using namespace float80_reference;

@@ -1,7 +1,7 @@
 // The programs' command line: the parser and its texts in process, then the three
 // built programs run with --help, --version and a bad argument in both languages,
 // their standard output, standard error, exit status and terminal checked.
-#include "command_line.h"
+#include <console/command_line.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "console.h"
+#include <console/console.h>
 #include "extended_values.h"
-#include "fault_register.h"
+#include "numeric/fault_register.h"
 
 namespace {
 

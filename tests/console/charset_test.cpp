@@ -1,6 +1,6 @@
 // Typed bytes of a locale's character set other than UTF-8 converted to the
 // console's UTF-8, read by read as they arrive from the terminal.
-#include "charset.h"
+#include "platform/posix/charset.h"
 
 #include <gtest/gtest.h>
 

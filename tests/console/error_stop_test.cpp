@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "console.h"
-#include "console_object.h"
-#include "fault_register.h"
+#include <console/console.h>
 #include "memory_terminal.h"
+#include "numeric/fault_register.h"
+#include "runtime/console_object.h"
 
 namespace {
 

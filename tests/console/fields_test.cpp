@@ -1,4 +1,4 @@
-#include "fields.h"
+#include "text/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "decimal_to_float80.h"
 #include "extended_values.h"
+#include "numeric/decimal_to_float80.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // operation. The 128-bit helpers are checked in both forms (native and portable);
 // a second build of this file (float80_portable_tests) forces the portable one
 // throughout.
-#include "float80.h"
+#include <console/float80.h>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <limits>
 #include <string>
 
-#include "float80_parts.h"
 #include "float80_reference.h"
+#include "numeric/float80_parts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The language rule over the four variables gettext reads, the environment read
 // at each call, and the compiled-in catalogue's reader.
-#include "language.h"
+#include <console/language.h>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "environment.h"
-#include "message_catalogue.h"
-#include "terminal_description.h"
+#include "messages/message_catalogue.h"
+#include "platform/posix/terminal_description.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "console_object.h"
+#include <console/console.h>
 #include "extended_values.h"
 #include "memory_terminal.h"
+#include "runtime/console_object.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "console.h"
+#include <console/console.h>
+#include <console/float80.h>
 #include "extended_values.h"
-#include "float80.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // matters (colours, begin/finish, cursor), and through a small terminal emulator
 // that shows whether the terminal ends up showing the model, whatever shortcuts
 // the renderer took to get there.
-#include "render.h"
+#include "terminal/render.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "console_object.h"
+#include <console/console.h>
 #include "memory_terminal.h"
 #include "random_screens.h"
-#include "utf8.h"
+#include "runtime/console_object.h"
+#include "screen/utf8.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "console.h"
-#include "console_object.h"
-#include "fault_register.h"
+#include <console/console.h>
 #include "memory_terminal.h"
+#include "numeric/fault_register.h"
+#include "runtime/console_object.h"
+#include "screen/utf8.h"
 #include "screen_fixture.h"
-#include "utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the console takes from a terminal's description (terminfo, as TERM names
 // it): which sequences it may use, the alternate screen's own, and which
 // terminals it refuses.
-#include "terminal_description.h"
+#include "platform/posix/terminal_description.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

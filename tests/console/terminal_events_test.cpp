@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "console_object.h"
+#include <console/console.h>
 #include "environment.h"
 #include "memory_terminal.h"
+#include "runtime/console_object.h"
+#include "terminal/terminal_modes.h"
 #include "terminal_bytes.h"
-#include "terminal_modes.h"
 
 namespace {
 

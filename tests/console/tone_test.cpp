@@ -1,14 +1,14 @@
 // The tone schedule on the in-memory terminal's fake clock: tones back to back,
 // the queue limit, and the pauses of beep_times on the 18.2 Hz tick.
-#include "tone.h"
+#include "tone/tone.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "console.h"
-#include "console_object.h"
+#include <console/console.h>
 #include "memory_terminal.h"
+#include "runtime/console_object.h"
 
 namespace {
 

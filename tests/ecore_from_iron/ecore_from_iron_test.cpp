@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "console_object.h"
 #include "english_screens.h"
 #include "environment.h"
 #include "memory_terminal.h"
 #include "program_source.h"
+#include "runtime/console_object.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The renderer's bytes on a full terminal emulator rather than the small one of
 // the console's own render tests: random screens changed a little at a time and
 // scrolled, on an exact and on a wider terminal that starts full of old text.
-#include "render.h"
+#include "terminal/render.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "random_screens.h"
-#include "utf8.h"
+#include "screen/utf8.h"
 #include "vterm_terminal.h"
 
 namespace {

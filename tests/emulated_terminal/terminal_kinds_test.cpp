@@ -12,8 +12,8 @@
 
 #include "ecore_design.h"
 #include "memory_terminal.h"
+#include "platform/terminal_capabilities.h"
 #include "screen_fixture.h"
-#include "terminal_capabilities.h"
 #include "vterm_terminal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "float80.h"
+#include <console/float80.h>
 #include "float80_reference.h"
 
 namespace {

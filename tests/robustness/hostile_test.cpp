@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "console.h"
+#include <console/console.h>
 #include "pty_child.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console.h"
+#include <console/console.h>
 #include "pty_child.h"
 #include "terminal_bytes.h"
 

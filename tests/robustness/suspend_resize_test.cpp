@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "poll_until.h"
+#include "screen/utf8.h"
 #include "screen_fixture.h"
 #include "temporary_directory.h"
 #include "text_file.h"
 #include "tmux_session.h"
-#include "utf8.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Extended's own), and a plain double for small values on any processor.
 #pragma once
 
-#include "console.h"
-#include "float80.h"
+#include <console/console.h>
+#include <console/float80.h>
 #include "float80_reference.h"
 
 // The binary64 value of e (exact for the small whole and binary fractions tests use).

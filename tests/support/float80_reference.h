@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "float80.h"
-#include "float80_math.h"
+#include <console/float80.h>
+#include "numeric/float80_math.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define FLOAT80_HARDWARE_REFERENCE 1

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "utf8.h"
+#include "screen/utf8.h"
 
 namespace testing_support {
 

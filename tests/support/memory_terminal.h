@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console_object.h"
-#include "platform.h"
-#include "screen_model.h"
+#include "platform/platform.h"
+#include "runtime/console_object.h"
+#include "screen/screen_model.h"
 
 namespace testing_support {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "decimal_to_float80.h"
-#include "float80.h"
+#include <console/float80.h>
 #include "float80_reference.h"
+#include "numeric/decimal_to_float80.h"
 
 namespace number_text_cases {
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <console/posix_terminal.h>
+#include <console/program_entry.h>
 #include "child_process.h"
-#include "posix_terminal.h"
-#include "program_entry.h"
 #include "terminal_bytes.h"
 
 extern char** environ;

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "render.h"
-#include "screen_model.h"
+#include "screen/screen_model.h"
+#include "terminal/render.h"
 
 namespace testing_support {
 

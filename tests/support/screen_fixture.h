@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console_object.h"
+#include "runtime/console_object.h"
 
 namespace testing_support {
 

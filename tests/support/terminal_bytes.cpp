@@ -1,6 +1,6 @@
 #include "terminal_bytes.h"
 
-#include "terminal_description.h"
+#include "platform/posix/terminal_description.h"
 
 #if TEST_WITH_TERMINFO
 // Last: it defines macros named after capabilities (columns, lines, ...).

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "screen/utf8.h"
 #include "screen_fixture.h"
-#include "utf8.h"
 
 namespace testing_support {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "fields.h"
-#include "number_layout.h"
+#include "text/fields.h"
+#include "text/number_layout.h"
 
 namespace x87_reference {
 namespace {

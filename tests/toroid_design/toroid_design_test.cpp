@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include <console/console.h>
 #include "english_screens.h"
 #include "environment.h"
 #include "memory_terminal.h"

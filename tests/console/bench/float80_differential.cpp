@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "float80.h"
+#include <console/console.h>
+#include <console/float80.h>
 #include "float80_reference.h"
 
 namespace {

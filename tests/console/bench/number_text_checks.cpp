@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
-#include "fields.h"
+#include <console/console.h>
+#include "text/fields.h"
 
 namespace number_text_checks {
 

@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "fields.h"
-#include "float80.h"
+#include <console/console.h>
+#include <console/float80.h>
 #include "float80_reference.h"
 #include "number_text_cases.h"
+#include "text/fields.h"
 #include "x87_number_text.h"
 
 namespace {
