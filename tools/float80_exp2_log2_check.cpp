@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include <console/float80.h>
-#include "float80_reference.h"
+#include "reference/float80_reference.h"
 
 using namespace float80_reference;
 namespace f80 = console::f80;

@@ -24,9 +24,9 @@
 
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
-#include "memory_terminal.h"
-#include "pty_child.h"
-#include "random_screens.h"
+#include "fixtures/random_screens.h"
+#include "harness/memory_terminal.h"
+#include "harness/pty_child.h"
 #include "runtime/console_object.h"
 #include "screen/screen_model.h"
 #include "screen/utf8.h"

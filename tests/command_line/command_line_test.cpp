@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "child_process.h"
-#include "pty_child.h"
-#include "temporary_directory.h"
+#include "harness/child_process.h"
+#include "harness/pty_child.h"
+#include "harness/temporary_directory.h"
 
 namespace {
 

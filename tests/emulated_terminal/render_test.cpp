@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "random_screens.h"
+#include "fixtures/random_screens.h"
+#include "harness/vterm_terminal.h"
 #include "screen/utf8.h"
-#include "vterm_terminal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include <console/float80.h>
-#include "float80_reference.h"
+#include "reference/float80_reference.h"
 
 namespace {
 

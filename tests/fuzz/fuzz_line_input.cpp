@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <console/console.h>
+#include "harness/memory_terminal.h"
 #include "input/keys.h"
-#include "memory_terminal.h"
 #include "runtime/console_object.h"
 #include "text/fields.h"
 

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include <console/console.h>
-#include "pty_child.h"
+#include "harness/pty_child.h"
 
 namespace {
 

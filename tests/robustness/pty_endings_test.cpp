@@ -10,8 +10,8 @@
 #include <string>
 
 #include <console/console.h>
-#include "pty_child.h"
-#include "terminal_bytes.h"
+#include "harness/pty_child.h"
+#include "harness/terminal_bytes.h"
 
 namespace {
 
