@@ -23,7 +23,7 @@ const chromium_arguments = [
 ];
 
 const site_dir = process.env.SITE_DIR;
-const tests_dir = path.resolve(__dirname, '..');
+const tests_dir = path.resolve(__dirname, '..', '..');
 
 const screen_rows = 25;
 const screen_columns = 80;
