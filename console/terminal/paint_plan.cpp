@@ -1,0 +1,389 @@
+#include "terminal/paint_plan.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t infinite = std::numeric_limits<std::size_t>::max() / 4;
+// State columns 1..80, and 81: after a character in column 80. End columns are
+// the cursor's: 0 (unknown) to 81.
+constexpr int state_columns = screen_columns + 2;
+// A rewrite of unchanged cells to reach a row's first change costs a byte a
+// cell; no cursor move costs more than this many.
+constexpr int longest_useful_rewrite = 8;
+// CUP to row 25, column 80: the dearest way to any place.
+constexpr std::size_t longest_cursor_position = 8;
+
+// How a state was reached: from the start, from the previous row's end (an
+// entry), or from another state of the row, with what was done on the way.
+// Left unset in the table until its state is reached (a table holds thousands).
+struct Back {
+    enum class From : std::uint8_t { start, entry, state };
+    From from;
+    bool acted;
+    PaintKind kind;
+    std::int16_t column;  // the state or end column it came from
+    std::int16_t pen;     // the pen index there
+    std::int16_t action_column;
+    std::int16_t count;
+};
+
+int background_of(int attribute) {
+    return (attribute >> 4) & 7;
+}
+
+std::size_t utf8_bytes(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+bool same_blank(const Cell& a, const Cell& b, int colours) {
+    return a.character == U' ' && b.character == U' ' &&
+           (colours <= 0 || background_of(a.attribute) == background_of(b.attribute));
+}
+
+// The pens worth having: where the plan starts, every attribute on the changed
+// rows, and each of those with the background of a blank there (a blank needs
+// only its background changed).
+class Pens {
+  public:
+    Pens(const Screen& screen, const std::vector<int>& rows, int start_pen, int colours) {
+        index_.fill(-1);
+        add(start_pen);
+        if (colours <= 0)
+            return;
+        std::bitset<256> attributes;
+        std::bitset<8> backgrounds;
+        for (int row : rows) {
+            for (const Cell& cell : screen.cells[row - 1]) {
+                if (cell.character == 0)
+                    continue;
+                attributes.set(cell.attribute);
+                if (cell.character == U' ')
+                    backgrounds.set(static_cast<std::size_t>(background_of(cell.attribute)));
+            }
+        }
+        for (int a = 0; a < 256; ++a)
+            if (attributes.test(static_cast<std::size_t>(a)))
+                add(a);
+        const std::vector<int> base = pens_;
+        for (int pen : base) {
+            if (pen < 0)
+                continue;
+            for (int b = 0; b < 8; ++b)
+                if (backgrounds.test(static_cast<std::size_t>(b)))
+                    add((pen & ~0x70) | (b << 4));
+        }
+    }
+    int index(int pen) const { return index_[static_cast<std::size_t>(pen + 2)]; }
+    int pen(int index) const { return pens_[static_cast<std::size_t>(index)]; }
+    int size() const { return static_cast<int>(pens_.size()); }
+
+  private:
+    void add(int pen) {
+        if (index(pen) >= 0)
+            return;
+        index_[static_cast<std::size_t>(pen + 2)] = size();
+        pens_.push_back(pen);
+    }
+    std::array<int, 258> index_;
+    std::vector<int> pens_;
+};
+
+// The costs and back steps of every state and end of every row painted.
+class Table {
+  public:
+    Table(std::size_t rows, int pens)
+        : pens_(pens),
+          cost_(rows * state_columns * static_cast<std::size_t>(pens), infinite),
+          // Left unset (new without braces) until a row reaches them: the web
+          // build's standard library has no make_unique_for_overwrite.
+          back_(new Back[cost_.size()]) {}
+    std::size_t& cost(std::size_t row, int column, int pen) { return cost_[at(row, column, pen)]; }
+    Back& back(std::size_t row, int column, int pen) { return back_[at(row, column, pen)]; }
+    void relax(std::size_t row, int column, int pen, std::size_t cost, const Back& back) {
+        const std::size_t k = at(row, column, pen);
+        if (cost < cost_[k]) {
+            cost_[k] = cost;
+            back_[k] = back;
+        }
+    }
+
+  private:
+    std::size_t at(std::size_t row, int column, int pen) const {
+        return (row * state_columns + static_cast<std::size_t>(column)) *
+                   static_cast<std::size_t>(pens_) +
+               static_cast<std::size_t>(pen);
+    }
+    int pens_;
+    std::vector<std::size_t> cost_;
+    std::unique_ptr<Back[]> back_;  // set where cost_ is finite
+};
+
+}  // namespace
+
+bool needs_paint(const Cell& model, const ShownCell& shown, int colours) {
+    if (model.character == 0)
+        return false;
+    if (shown.character != model.character)
+        return true;
+    if (colours <= 0)
+        return false;
+    if (shown.attribute < 0 || background_of(shown.attribute) != background_of(model.attribute))
+        return true;
+    return model.character != U' ' && (model.attribute & 0x8F) != (shown.attribute & 0x8F);
+}
+
+PaintPlanner::PaintPlanner(const TerminalCapabilities& capabilities,
+                           const TerminalSequences& sequences, int terminal_columns)
+    : capabilities_(capabilities), sequences_(sequences), terminal_columns_(terminal_columns) {}
+
+int column_after_last(int terminal_columns) {
+    if (terminal_columns == screen_columns)
+        return screen_columns;
+    return terminal_columns > screen_columns ? screen_columns + 1 : 0;
+}
+
+PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const {
+    std::vector<int> rows;
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            if (needs_paint(screen.at(row, column), shown[row - 1][column - 1],
+                            capabilities_.colours)) {
+                rows.push_back(row);
+                break;
+            }
+        }
+    }
+    PaintPlan best = plan_in_order(screen, shown, start, rows);
+    // The prompt's row last, so the colour typed in is the one left set.
+    const auto cursor_row = std::find(rows.begin(), rows.end(), screen.cursor_row);
+    if (screen.text_cursor_shown && cursor_row != rows.end() && cursor_row + 1 != rows.end()) {
+        std::rotate(cursor_row, cursor_row + 1, rows.end());
+        PaintPlan other = plan_in_order(screen, shown, start, rows);
+        if (other.cost < best.cost)
+            best = std::move(other);
+    }
+    return best;
+}
+
+PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& shown,
+                                      PaintStart start, const std::vector<int>& rows) const {
+    const int colours = capabilities_.colours;
+    const bool may_erase =
+        capabilities_.erase_characters && (capabilities_.background_colour_erase || colours <= 0);
+    const bool may_erase_line =
+        may_erase && capabilities_.erase_line && terminal_columns_ == screen_columns;
+    const Pens pens(screen, rows, start.pen, colours);
+    const int pen_count = pens.size();
+    Table states(rows.size(), pen_count);
+    Table ends(rows.size(), pen_count);
+
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int row = rows[k];
+        const auto& model = screen.cells[row - 1];
+        // For each column: whether it must change, the next that must, the end
+        // of its run of like cells (one character, shown alike by one pen) and
+        // the last cell of that run that must change.
+        bool needed[state_columns + 1] = {};
+        int next_change[state_columns + 1];
+        int run_end[state_columns + 1];
+        int last_needed[state_columns + 1];
+        next_change[screen_columns + 1] = screen_columns + 1;
+        for (int c = screen_columns; c >= 1; --c) {
+            needed[c] = needs_paint(model[c - 1], shown[row - 1][c - 1], colours);
+            next_change[c] = needed[c] ? c : next_change[c + 1];
+            const bool like_next =
+                c < screen_columns && model[c - 1].character != 0 &&
+                model[c].character == model[c - 1].character &&
+                (colours <= 0 ||
+                 (model[c - 1].character == U' ' ? same_blank(model[c - 1], model[c], colours)
+                                                 : model[c].attribute == model[c - 1].attribute));
+            run_end[c] = like_next ? run_end[c + 1] : c;
+            last_needed[c] = like_next && last_needed[c + 1] > c ? last_needed[c + 1]
+                             : needed[c]                         ? c
+                                                                 : c - 1;
+        }
+        const int first = next_change[1];
+
+        // Into the row: to its first change, or a little before it to write
+        // unchanged cells again where that is cheaper than the move.
+        const auto enter = [&](Position from, int pen, std::size_t cost, const Back& back) {
+            for (int column = first; column >= std::max(1, first - longest_useful_rewrite);
+                 --column) {
+                if (column < first && model[column - 1].character == 0)
+                    break;
+                states.relax(k, column, pen, cost + sequences_.move_cost(from, {row, column}),
+                             back);
+            }
+        };
+        if (k == 0) {
+            enter(start.cursor, pens.index(start.pen), 0, Back{});
+        } else {
+            // An end dearer than the cheapest in its pen by more than a CUP
+            // can never give the cheapest entry: it is not tried.
+            std::vector<std::size_t> cheapest_end(static_cast<std::size_t>(pen_count), infinite);
+            for (int column = 0; column < state_columns; ++column)
+                for (int pen = 0; pen < pen_count; ++pen)
+                    cheapest_end[pen] = std::min(cheapest_end[pen], ends.cost(k - 1, column, pen));
+            for (int column = 0; column < state_columns; ++column) {
+                for (int pen = 0; pen < pen_count; ++pen) {
+                    const std::size_t cost = ends.cost(k - 1, column, pen);
+                    if (cost >= infinite || cost > cheapest_end[pen] + longest_cursor_position)
+                        continue;
+                    Back back{};
+                    back.from = Back::From::entry;
+                    back.column = static_cast<std::int16_t>(column);
+                    back.pen = static_cast<std::int16_t>(pen);
+                    enter({rows[k - 1], column}, pen, cost, back);
+                }
+            }
+        }
+
+        for (int column = 1; column < state_columns; ++column) {
+            for (int pen = 0; pen < pen_count; ++pen) {
+                const std::size_t cost = states.cost(k, column, pen);
+                if (cost >= infinite)
+                    continue;
+                Back from_here{};
+                from_here.from = Back::From::state;
+                from_here.column = static_cast<std::int16_t>(column);
+                from_here.pen = static_cast<std::int16_t>(pen);
+                const int next = next_change[column];
+                if (next > screen_columns) {
+                    const int cursor =
+                        column <= screen_columns ? column : column_after_last(terminal_columns_);
+                    ends.relax(k, cursor, pen, cost, from_here);
+                } else if (column < next) {
+                    states.relax(k, next, pen,
+                                 cost + sequences_.move_cost({row, column}, {row, next}),
+                                 from_here);
+                }
+                if (column > screen_columns || model[column - 1].character == 0)
+                    continue;
+
+                const Cell& cell = model[column - 1];
+                int candidates[2] = {pens.index(colours <= 0 ? pens.pen(pen) : cell.attribute), -1};
+                if (colours > 0 && cell.character == U' ' && pens.pen(pen) >= 0)
+                    candidates[1] =
+                        pens.index((pens.pen(pen) & ~0x70) | (background_of(cell.attribute) << 4));
+                if (candidates[1] == candidates[0])
+                    candidates[1] = -1;
+
+                for (int to_pen : candidates) {
+                    if (to_pen < 0)
+                        continue;
+                    const std::size_t colour =
+                        sequences_.colour_change_cost(pens.pen(pen), pens.pen(to_pen));
+                    Back acted = from_here;
+                    acted.acted = true;
+                    acted.action_column = static_cast<std::int16_t>(column);
+
+                    const std::size_t written = cost + colour + utf8_bytes(cell.character);
+                    acted.kind = PaintKind::write;
+                    acted.count = 1;
+                    states.relax(k, column + 1, to_pen, written, acted);
+
+                    // REP to the run's last change or to its end.
+                    if (capabilities_.repeat_character) {
+                        for (const int last : {last_needed[column], run_end[column]}) {
+                            const int count = last - column + 1;
+                            const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
+                            if (count < 2 || repeat >= static_cast<std::size_t>(count - 1) *
+                                                           utf8_bytes(cell.character))
+                                continue;
+                            acted.kind = PaintKind::repeat;
+                            acted.count = static_cast<std::int16_t>(count);
+                            states.relax(k, column + count, to_pen, written + repeat, acted);
+                        }
+                    }
+
+                    if (!may_erase || cell.character != U' ')
+                        continue;
+                    const int end = run_end[column] + 1;
+                    if (last_needed[column] >= column) {
+                        const int count = last_needed[column] - column + 1;
+                        const std::size_t erased =
+                            cost + colour + TerminalSequences::erase_characters_cost(count);
+                        acted.kind = PaintKind::erase;
+                        acted.count = static_cast<std::int16_t>(count);
+                        const int after = next_change[last_needed[column] + 1];
+                        if (after > screen_columns) {
+                            ends.relax(k, column, to_pen, erased, acted);
+                        } else {
+                            states.relax(k, after, to_pen,
+                                         erased + sequences_.move_cost({row, column}, {row, after}),
+                                         acted);
+                        }
+                    }
+                    if (end > screen_columns && may_erase_line) {
+                        acted.kind = PaintKind::erase_line;
+                        acted.count = static_cast<std::int16_t>(screen_columns + 1 - column);
+                        ends.relax(k, column, to_pen, cost + colour + erase_line.size(), acted);
+                    }
+                }
+            }
+        }
+    }
+
+    // The text cursor's place and the colour of the next typed key close the plan.
+    const auto closing = [&](Position at, int pen) -> std::size_t {
+        if (!screen.text_cursor_shown)
+            return 0;
+        return sequences_.move_cost(at, {screen.cursor_row, screen.cursor_column}) +
+               sequences_.colour_change_cost(pen, screen.attribute);
+    };
+    PaintPlan plan;
+    if (rows.empty()) {
+        plan.cost = closing(start.cursor, start.pen);
+        return plan;
+    }
+    const std::size_t last = rows.size() - 1;
+    std::size_t best = infinite;
+    int best_column = 0;
+    int best_pen = 0;
+    for (int column = 0; column < state_columns; ++column) {
+        for (int pen = 0; pen < pen_count; ++pen) {
+            const std::size_t cost = ends.cost(last, column, pen);
+            if (cost >= infinite)
+                continue;
+            const std::size_t total = cost + closing({rows[last], column}, pens.pen(pen));
+            if (total < best) {
+                best = total;
+                best_column = column;
+                best_pen = pen;
+            }
+        }
+    }
+    plan.cost = best;
+
+    // Back from the best end to the start, gathering what was done.
+    std::size_t k = last;
+    Back step = ends.back(k, best_column, best_pen);
+    int pen_here = best_pen;
+    for (;;) {
+        if (step.acted) {
+            plan.actions.push_back(
+                {step.kind, rows[k], step.action_column, step.count, pens.pen(pen_here)});
+        }
+        if (step.from == Back::From::start)
+            break;
+        if (step.from == Back::From::entry) {
+            --k;
+            pen_here = step.pen;
+            step = ends.back(k, step.column, step.pen);
+            continue;
+        }
+        pen_here = step.pen;
+        step = states.back(k, step.column, step.pen);
+    }
+    std::reverse(plan.actions.begin(), plan.actions.end());
+    return plan;
+}
+
+}  // namespace console
