@@ -6,6 +6,7 @@
 #include "fault_register.h"
 #include "fields.h"
 #include "number_layout.h"
+#include "running_console.h"
 #include "screen.h"
 
 namespace console {
@@ -18,19 +19,6 @@ int ending_status(const TerminalEvents& events) {
         return 1;
     return events.ending_signal != 0 ? 128 + events.ending_signal : 0;
 }
-
-// Binds a console to console.h's operations for as long as it runs, also when
-// a test's platform ends the run by throwing.
-class OperationsBinding {
-  public:
-    explicit OperationsBinding(Console& console) : before_(bind_operations(&console)) {}
-    ~OperationsBinding() { bind_operations(before_); }
-    OperationsBinding(const OperationsBinding&) = delete;
-    OperationsBinding& operator=(const OperationsBinding&) = delete;
-
-  private:
-    Console* before_;
-};
 
 }  // namespace
 
@@ -45,8 +33,12 @@ Console::Console(Platform& platform, TerminalCapabilities capabilities)
     renderer_.begin(output_);
 }
 
+Console::~Console() {
+    tones_.shut_down();
+}
+
 void Console::run(const std::function<void()>& program) {
-    const OperationsBinding binding(*this);
+    const RunningConsoleBinding binding(*this);
     // Nothing has reached the terminal yet: a refusal ends the process at once.
     if (!plain_text_ && !take_raw_keys())
         platform_.exit_process(1);

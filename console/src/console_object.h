@@ -1,6 +1,7 @@
 // The console of one run: the screen, the line editor, the renderer and the tone
 // player on one platform. The operations of console.h act on the console that
-// runs (run binds it); tests make one console per run and look at it afterwards.
+// runs on their thread (running_console.h); tests make one console per run and
+// look at it afterwards.
 #pragma once
 
 #include <chrono>
@@ -29,6 +30,8 @@ class Console {
     // The start: the screen as the terminal has it, attribute 7, the text cursor
     // hidden, no tone queued, no stop request and no pending fault.
     explicit Console(Platform& platform);
+    // Joins the tone thread before anything it refers to goes.
+    ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
@@ -107,9 +110,5 @@ class Console {
     TerminalModes modes_kept_;  // the modes whose undo the platform keeps now
     std::string restore_kept_;  // the bytes it keeps for them
 };
-
-// Makes `console` the one console.h's operations act on (nullptr: none) and
-// returns the one before. Only Console::run binds.
-Console* bind_operations(Console* console);
 
 }  // namespace console
