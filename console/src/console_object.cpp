@@ -143,7 +143,7 @@ void Console::read_line(std::string_view prompt) {
 Key Console::wait_for_key() {
     for (;;) {
         act_on_terminal_events();
-        if (const std::optional<Key> key = editor_.decoder().next_key()) {
+        if (const std::optional<Key> key = key_decoder_.next_key()) {
             if (key->kind == KeyKind::stop) {
                 request_stop();
             } else if (key->kind == KeyKind::suspend) {
@@ -168,18 +168,18 @@ Key Console::wait_for_key() {
 // key, so a program never spins on an input that can give nothing more.
 void Console::receive_input() {
     std::optional<Duration> timeout;
-    if (const std::optional<Time> deadline = editor_.decoder().deadline())
+    if (const std::optional<Time> deadline = key_decoder_.deadline())
         timeout = std::max(Duration::zero(), *deadline - platform_.now());
     std::string bytes;
     switch (platform_.read_input(bytes, timeout)) {
         case InputStatus::bytes: {
             const Time arrived = platform_.now();
-            if (!editor_.feed(bytes, arrived))
+            if (!feed_keys(bytes, arrived))
                 request_stop();
             break;
         }
         case InputStatus::timeout:
-            editor_.decoder().advance(platform_.now());
+            key_decoder_.advance(platform_.now());
             break;
         case InputStatus::end_of_input:
             // A hang-up comes with its SIGHUP, whose status is the one to end with.
@@ -189,6 +189,16 @@ void Console::receive_input() {
         case InputStatus::woken:
             break;  // a signal is never a key; the stop request is checked next
     }
+}
+
+// Feeds terminal bytes that arrived at `arrived` to the key decoder. False when
+// they held Ctrl+C read as a byte (a terminal whose signals are off, keys from a
+// pipe): that is the stop key, and the bytes after it are never taken.
+bool Console::feed_keys(std::string_view bytes, Time arrived) {
+    constexpr char ctrl_c = 0x03;
+    const std::string_view before_stop = bytes.substr(0, bytes.find(ctrl_c));
+    for (char byte : before_stop) key_decoder_.feed(static_cast<unsigned char>(byte), arrived);
+    return before_stop.size() == bytes.size();
 }
 
 // ---- Stop and end ---------------------------------------------------------------------
@@ -202,7 +212,7 @@ void Console::end_if_stop_requested() {
     if (!stop_request_ && !platform_.take_stop_request())
         return;
     platform_.discard_input();
-    editor_.decoder().reset();
+    key_decoder_.reset();
     stop_request_ = false;
     end_process(0);
 }

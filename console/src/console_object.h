@@ -1,5 +1,5 @@
-// The console of one run: the screen, the line editor, the renderer and the tone
-// player on one platform. The operations of console.h act on the console that
+// The console of one run: the screen, the key decoder, the line editor, the
+// renderer and the tone player on one platform. The operations of console.h act on the console that
 // runs on their thread (running_console.h); tests make one console per run and
 // look at it afterwards.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "keys.h"
 #include "line_input.h"
 #include "platform.h"
 #include "render.h"
@@ -79,6 +80,7 @@ class Console {
     void pause_until(Time t);
     void end_if_stop_requested();
     void receive_input();
+    bool feed_keys(std::string_view bytes, Time arrived);
     Key wait_for_key();
     void read_line(std::string_view prompt);
     bool take_raw_keys();
@@ -97,6 +99,7 @@ class Console {
     Platform& platform_;
     const bool plain_text_;  // no screen to see: the tty keeps its own line editing
     Screen screen_;
+    KeyDecoder key_decoder_;
     LineEditor editor_;
     Renderer renderer_;
     TonePlayer tones_;
