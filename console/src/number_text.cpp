@@ -71,11 +71,10 @@ bool is_below(Float80 a, Float80 b) {
 // Decimal form of a finite v: 16 significant digits (17 when the rounding reaches
 // 10^16), or the exact digits of a whole value below 2^52.
 DecimalForm decimal_form(Float80 v) {
-    DecimalForm form;
     if (v.is_zero()) {
-        form.digits = "0";
-        return form;
+        return DecimalForm{.digits = "0"};
     }
+    DecimalForm form;
     form.negative = v.sign_bit();
     const Float80 a = f80::abs(v);
     const int k = decimal_exponent_estimate(a);
@@ -117,11 +116,11 @@ std::string free_format_text(Extended value) {
 }
 
 std::string format_using(std::string_view picture_text, Extended value) {
-    const std::string text = free_format_text(value);
-    if (!value.value().is_finite()) {
-        return overflow_form(text);
+    const Float80 v = value.value();
+    if (!v.is_finite()) {
+        return overflow_form(non_finite_text(v));
     }
-    return picture_layout(picture_text, text);
+    return picture_layout(picture_text, decimal_form(v));
 }
 
 }  // namespace console

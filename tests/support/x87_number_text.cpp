@@ -179,11 +179,12 @@ std::string free_format_text(long double v, PowersBeyondTable powers) {
 
 std::string format_using(std::string_view picture_text, long double value,
                          PowersBeyondTable powers) {
-    const std::string text = free_format_text(value, powers);
+    powers_beyond_table = powers;
     if (!std::isfinite(value)) {
-        return console::overflow_form(text);
+        return console::overflow_form(non_finite_text(value));
     }
-    return console::picture_layout(picture_text, text);
+    QuietFloatingPoint quiet;
+    return console::picture_layout(picture_text, decimal_form(value));
 }
 
 long double read_number_field(std::string_view line, std::size_t& position) {
