@@ -42,11 +42,11 @@ Float80 power_of_ten(int n) {
 
 // a x 10^n rounded once. Only a value far below any Single (a denormal near
 // 1e-4950) needs a factor beyond the 80-bit range; two products keep it finite.
-Float80 scale_by_power_of_ten(Float80 a, int n) {
+Float80 multiply_by_power_of_ten(Float80 a, int n) {
     constexpr int largest_safe_shift = 4900;
     if (n > largest_safe_shift) {
-        return scale_by_power_of_ten(f80::multiply(a, power_of_ten(n - largest_safe_shift)),
-                                     largest_safe_shift);
+        return multiply_by_power_of_ten(f80::multiply(a, power_of_ten(n - largest_safe_shift)),
+                                        largest_safe_shift);
     }
     return f80::multiply(a, power_of_ten(n));
 }
@@ -83,7 +83,7 @@ DecimalForm decimal_form(Float80 v) {
         return form;
     }
     const int n = (significant_digit_count - 1) - k;
-    Float80 y = scale_by_power_of_ten(a, n);
+    Float80 y = multiply_by_power_of_ten(a, n);
     form.exponent = -n;
     if (is_below(highest_scaled, y)) {
         y = f80::divide(y, ten);
