@@ -33,8 +33,14 @@ Console::Console(Platform& platform, TerminalCapabilities capabilities)
     renderer_.begin(output_);
 }
 
+// The player thread sounds on the platform and reads the queue: it is joined
+// before anything of the console goes, whatever the order of the members.
 Console::~Console() {
-    tones_.shut_down();
+    try {
+        tones_.shut_down();
+    } catch (...) {
+        // A destructor that throws would terminate the process.
+    }
 }
 
 void Console::run(const std::function<void()>& program) {

@@ -31,7 +31,7 @@ class Console {
     // The start: the screen as the terminal has it, attribute 7, the text cursor
     // hidden, no tone queued, no stop request and no pending fault.
     explicit Console(Platform& platform);
-    // Joins the tone thread before anything it refers to goes.
+    // Joins the tone player's thread first.
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
