@@ -6,19 +6,11 @@ namespace console {
 
 namespace {
 
-constexpr char ctrl_c = 0x03;
-
 bool is_printable(char c) {
     return c >= 32 && c <= 126;
 }
 
 }  // namespace
-
-bool LineEditor::feed(std::string_view bytes, Time arrived) {
-    const std::string_view keys = bytes.substr(0, bytes.find(ctrl_c));
-    for (char byte : keys) decoder_.feed(static_cast<unsigned char>(byte), arrived);
-    return keys.size() == bytes.size();
-}
 
 void LineEditor::start_line(Screen& screen) {
     line_.clear();

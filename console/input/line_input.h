@@ -1,12 +1,10 @@
-// The line editor: the key decoder that turns terminal bytes into keys, and the
-// line those keys edit on the screen. Waiting for the keys is the console's.
+// The line editor: the line that keys edit on the screen. Decoding the keys and
+// waiting for them are the console's.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "input/keys.h"
-#include "platform/console_time.h"
 #include "screen/screen_model.h"
 
 namespace console {
@@ -15,12 +13,6 @@ inline constexpr std::size_t line_limit = 255;
 
 class LineEditor {
   public:
-    // Feeds terminal bytes that arrived at `arrived` to the key decoder. False
-    // when they held Ctrl+C read as a byte (a terminal whose signals are off, keys
-    // from a pipe): that is the stop key, and the bytes after it are never taken.
-    bool feed(std::string_view bytes, Time arrived);
-    KeyDecoder& decoder() { return decoder_; }
-
     // Empties the line and shows the text cursor.
     void start_line(Screen& screen);
     // Applies one key to the line and the screen; true when Enter ended the line
@@ -34,7 +26,6 @@ class LineEditor {
     void append_character(char c, Screen& screen);
     void erase_last_character(Screen& screen);
 
-    KeyDecoder decoder_;
     std::string line_;
 };
 

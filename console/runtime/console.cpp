@@ -1,8 +1,7 @@
 // console.h's screen, tone, input and end operations: each forwards to the
-// console that runs. A program calls them as plain procedures, so the one link
-// to its console is this pointer, set by Console::run for the run. No signal
-// handler reaches it: the stop key is a flag of the platform's, which the
-// console takes at its prints and key waits.
+// console running on this thread (running_console.h). No signal handler reaches
+// it: the stop key is a flag of the platform's, which the console takes at its
+// prints and key waits.
 #include <console/console.h>
 
 #include <cstdio>
@@ -10,28 +9,9 @@
 
 #include "numeric/fault_register.h"
 #include "runtime/console_object.h"
+#include "runtime/running_console.h"
 
 namespace console {
-
-namespace {
-
-Console* running = nullptr;
-
-Console& running_console() {
-    if (running == nullptr) {
-        std::fputs("console: an operation was called with no console running\n", stderr);
-        std::abort();
-    }
-    return *running;
-}
-
-}  // namespace
-
-Console* bind_operations(Console* console) {
-    Console* before = running;
-    running = console;
-    return before;
-}
 
 void cls() {
     running_console().cls();

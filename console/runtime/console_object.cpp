@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "numeric/fault_register.h"
+#include "runtime/running_console.h"
 #include "screen/screen.h"
 #include "text/fields.h"
 #include "text/number_layout.h"
@@ -19,19 +20,6 @@ int ending_status(const TerminalEvents& events) {
     return events.ending_signal != 0 ? 128 + events.ending_signal : 0;
 }
 
-// Binds a console to console.h's operations for as long as it runs, also when
-// a test's platform ends the run by throwing.
-class OperationsBinding {
-  public:
-    explicit OperationsBinding(Console& console) : before_(bind_operations(&console)) {}
-    ~OperationsBinding() { bind_operations(before_); }
-    OperationsBinding(const OperationsBinding&) = delete;
-    OperationsBinding& operator=(const OperationsBinding&) = delete;
-
-  private:
-    Console* before_;
-};
-
 }  // namespace
 
 Console::Console(Platform& platform) : Console(platform, platform.capabilities()) {}
@@ -45,8 +33,18 @@ Console::Console(Platform& platform, TerminalCapabilities capabilities)
     renderer_.begin(output_);
 }
 
+// The player thread sounds on the platform and reads the queue: it is joined
+// before anything of the console goes, whatever the order of the members.
+Console::~Console() {
+    try {
+        tones_.shut_down();
+    } catch (...) {
+        // A destructor that throws would terminate the process.
+    }
+}
+
 void Console::run(const std::function<void()>& program) {
-    const OperationsBinding binding(*this);
+    const RunningConsoleBinding binding(*this);
     // Nothing has reached the terminal yet: a refusal ends the process at once.
     if (!plain_text_ && !take_raw_keys())
         platform_.exit_process(1);
@@ -151,7 +149,7 @@ void Console::read_line(std::string_view prompt) {
 Key Console::wait_for_key() {
     for (;;) {
         act_on_terminal_events();
-        if (const std::optional<Key> key = editor_.decoder().next_key()) {
+        if (const std::optional<Key> key = key_decoder_.next_key()) {
             if (key->kind == KeyKind::stop) {
                 request_stop();
             } else if (key->kind == KeyKind::suspend) {
@@ -176,18 +174,18 @@ Key Console::wait_for_key() {
 // key, so a program never spins on an input that can give nothing more.
 void Console::receive_input() {
     std::optional<Duration> timeout;
-    if (const std::optional<Time> deadline = editor_.decoder().deadline())
+    if (const std::optional<Time> deadline = key_decoder_.deadline())
         timeout = std::max(Duration::zero(), *deadline - platform_.now());
     std::string bytes;
     switch (platform_.read_input(bytes, timeout)) {
         case InputStatus::bytes: {
             const Time arrived = platform_.now();
-            if (!editor_.feed(bytes, arrived))
+            if (!feed_keys(bytes, arrived))
                 request_stop();
             break;
         }
         case InputStatus::timeout:
-            editor_.decoder().advance(platform_.now());
+            key_decoder_.advance(platform_.now());
             break;
         case InputStatus::end_of_input:
             // A hang-up comes with its SIGHUP, whose status is the one to end with.
@@ -197,6 +195,16 @@ void Console::receive_input() {
         case InputStatus::woken:
             break;  // a signal is never a key; the stop request is checked next
     }
+}
+
+// Feeds terminal bytes that arrived at `arrived` to the key decoder. False when
+// they held Ctrl+C read as a byte (a terminal whose signals are off, keys from a
+// pipe): that is the stop key, and the bytes after it are never taken.
+bool Console::feed_keys(std::string_view bytes, Time arrived) {
+    constexpr char ctrl_c = 0x03;
+    const std::string_view before_stop = bytes.substr(0, bytes.find(ctrl_c));
+    for (char byte : before_stop) key_decoder_.feed(static_cast<unsigned char>(byte), arrived);
+    return before_stop.size() == bytes.size();
 }
 
 // ---- Stop and end ---------------------------------------------------------------------
@@ -210,7 +218,7 @@ void Console::end_if_stop_requested() {
     if (!stop_request_ && !platform_.take_stop_request())
         return;
     platform_.discard_input();
-    editor_.decoder().reset();
+    key_decoder_.reset();
     stop_request_ = false;
     end_process(0);
 }

@@ -1,6 +1,7 @@
-// The console of one run: the screen, the line editor, the renderer and the tone
-// player on one platform. The operations of console.h act on the console that
-// runs (run binds it); tests make one console per run and look at it afterwards.
+// The console of one run: the screen, the key decoder, the line editor, the
+// renderer and the tone player on one platform. The operations of console.h act on the console that
+// runs on their thread (running_console.h); tests make one console per run and
+// look at it afterwards.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include <console/console.h>
+#include "input/keys.h"
 #include "input/line_input.h"
 #include "platform/platform.h"
 #include "screen/screen_model.h"
@@ -29,6 +31,8 @@ class Console {
     // The start: the screen as the terminal has it, attribute 7, the text cursor
     // hidden, no tone queued, no stop request and no pending fault.
     explicit Console(Platform& platform);
+    // Joins the tone player's thread first.
+    ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
@@ -76,6 +80,7 @@ class Console {
     void pause_until(Time t);
     void end_if_stop_requested();
     void receive_input();
+    bool feed_keys(std::string_view bytes, Time arrived);
     Key wait_for_key();
     void read_line(std::string_view prompt);
     bool take_raw_keys();
@@ -94,6 +99,7 @@ class Console {
     Platform& platform_;
     const bool plain_text_;  // no screen to see: the tty keeps its own line editing
     Screen screen_;
+    KeyDecoder key_decoder_;
     LineEditor editor_;
     Renderer renderer_;
     TonePlayer tones_;
@@ -107,9 +113,5 @@ class Console {
     TerminalModes modes_kept_;  // the modes whose undo the platform keeps now
     std::string restore_kept_;  // the bytes it keeps for them
 };
-
-// Makes `console` the one console.h's operations act on (nullptr: none) and
-// returns the one before. Only Console::run binds.
-Console* bind_operations(Console* console);
 
 }  // namespace console

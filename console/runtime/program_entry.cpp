@@ -4,11 +4,11 @@
 
 namespace console {
 
+// A console of its own for each run. The run ends the process; a platform whose
+// exit unwinds instead destroys the console, which joins the tone thread first.
 void run_program(Platform& platform, void (*program)()) {
-    // Never destroyed: the process ends with the platform's exit while the tone
-    // thread may still refer to it.
-    static Console* const console = new Console(platform);
-    console->run(program);
+    Console console(platform);
+    console.run(program);
 }
 
 }  // namespace console

@@ -132,7 +132,7 @@ std::optional<int> read_exponent(std::string_view line, std::size_t& position) {
 // mantissa x 10^exponent in Extended. Up to 10^18 the power is exact, so one
 // operation rounds once. Beyond, the exact decimal conversion gives the correctly
 // rounded value, which a chain of Extended multiplications could miss by ulps.
-Float80 scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
+Float80 decimal_value(std::uint64_t mantissa, int exponent) {
     const Float80 exact_mantissa = Float80::from_uint64(mantissa);
     if (exponent >= 0 && exponent <= last_exact_power_of_ten) {
         return f80::multiply(exact_mantissa, exact_power_of_ten(exponent));
@@ -195,7 +195,7 @@ Extended read_number_field(std::string_view line, std::size_t& position) {
     const std::optional<FieldNumber> number = parse_number_field(line, position);
     if (!number)
         return Extended(0);
-    const Float80 value = scale_by_power_of_ten(number->mantissa, number->exponent);
+    const Float80 value = decimal_value(number->mantissa, number->exponent);
     return Extended::from_float80(number->negative ? f80::negate(value) : value);
 }
 

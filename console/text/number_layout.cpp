@@ -1,8 +1,8 @@
 #include "text/number_layout.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace console {
 namespace {
@@ -31,13 +31,17 @@ std::string exponent_suffix(int exponent) {
     return text;
 }
 
+// The exponent of the form written with one digit before the point.
+int scientific_exponent(const DecimalForm& form) {
+    return static_cast<int>(form.digits.size()) - 1 + form.exponent;
+}
+
 std::string exponent_form(const DecimalForm& form) {
-    const int length = static_cast<int>(form.digits.size());
     std::string mantissa = form.digits.substr(0, 1);
-    if (length > 1) {
+    if (form.digits.size() > 1) {
         mantissa += "." + form.digits.substr(1);
     }
-    return without_trailing_fraction_zeros(mantissa) + exponent_suffix(length - 1 + form.exponent);
+    return without_trailing_fraction_zeros(mantissa) + exponent_suffix(scientific_exponent(form));
 }
 
 // The number without sign position and trailing blank.
@@ -89,34 +93,13 @@ Picture read_picture(std::string_view picture) {
     return result;
 }
 
-// The significand digits of a free-format text with the point at integer_digits.
+// A value's decimal digits with the point at integer_digits.
 struct DigitBuffer {
     bool negative = false;
     std::string digits;
     int integer_digits = 0;
     int fraction_digits = 0;
 };
-
-// Reads a free-format text after its sign position; returns the exponent of its
-// "E" part (0 when it has none).
-int read_free_format(const std::string& text, DigitBuffer& buffer) {
-    buffer.negative = text[0] == '-';
-    bool after_point = false;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            after_point = true;
-        } else if (c == 'E') {
-            return std::atoi(text.c_str() + i + 1);
-        } else if (c >= '0' && c <= '9') {
-            buffer.digits += c;
-            ++(after_point ? buffer.fraction_digits : buffer.integer_digits);
-        } else {
-            break;
-        }
-    }
-    return 0;
-}
 
 // Moves the point by the exponent, padding with zeros so that both sides exist.
 void move_point(DigitBuffer& buffer, int exponent) {
@@ -132,10 +115,20 @@ void move_point(DigitBuffer& buffer, int exponent) {
     }
 }
 
-void set_to_zero(DigitBuffer& buffer) {
-    buffer = DigitBuffer{};
-    buffer.digits = "0";
-    buffer.integer_digits = 1;
+// The digits of `form` with the point where its exponent puts it; a value whose
+// free format shows an exponent below -36 is zero in a picture.
+DigitBuffer digit_buffer(const DecimalForm& form) {
+    DigitBuffer buffer;
+    if (scientific_exponent(form) < smallest_picture_exponent) {
+        buffer.digits = "0";
+        buffer.integer_digits = 1;
+        return buffer;
+    }
+    buffer.negative = form.negative;
+    buffer.digits = form.digits;
+    buffer.integer_digits = static_cast<int>(form.digits.size());
+    move_point(buffer, form.exponent);
+    return buffer;
 }
 
 // Adds one to the last of the first `count` digits, carrying leftward; a carry
@@ -197,17 +190,14 @@ std::string free_format_layout(const DecimalForm& form) {
     return (form.negative ? "-" : " ") + unsigned_number_text(form) + " ";
 }
 
-std::string picture_layout(std::string_view picture_text, const std::string& text) {
+std::string picture_layout(std::string_view picture_text, const DecimalForm& form) {
     const Picture picture = read_picture(picture_text);
-    DigitBuffer buffer;
-    const int exponent = read_free_format(text, buffer);
-    if (exponent < smallest_picture_exponent) {
-        set_to_zero(buffer);
-    } else if (exponent != 0) {
-        move_point(buffer, exponent);
-    }
+    DigitBuffer buffer = digit_buffer(form);
     fit_fraction(buffer, picture.fraction_places);
-    return picture_field(buffer, picture).value_or(overflow_form(text));
+    if (std::optional<std::string> field = picture_field(buffer, picture)) {
+        return *std::move(field);
+    }
+    return overflow_form(free_format_layout(form));
 }
 
 std::string overflow_form(const std::string& text) {

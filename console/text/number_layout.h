@@ -18,10 +18,11 @@ struct DecimalForm {
 // would not show within 16 places), one trailing blank.
 std::string free_format_layout(const DecimalForm& form);
 
-// The field a picture of '#' and at most one '.' makes of the free-format text of
-// a finite value: right-aligned in the picture's width, rounded half away from
-// zero on the text's digits; the overflow form when it does not fit.
-std::string picture_layout(std::string_view picture, const std::string& text);
+// The field a picture of '#' and at most one '.' makes of a finite value's
+// decimal form: right-aligned in the picture's width, rounded half away from
+// zero on the digits its free format shows; the overflow form of that free
+// format when it does not fit.
+std::string picture_layout(std::string_view picture, const DecimalForm& form);
 
 // "%" and the free-format text, without its sign position when that is a blank.
 std::string overflow_form(const std::string& text);

@@ -42,11 +42,11 @@ Float80 power_of_ten(int n) {
 
 // a x 10^n rounded once. Only a value far below any Single (a denormal near
 // 1e-4950) needs a factor beyond the 80-bit range; two products keep it finite.
-Float80 scale_by_power_of_ten(Float80 a, int n) {
+Float80 multiply_by_power_of_ten(Float80 a, int n) {
     constexpr int largest_safe_shift = 4900;
     if (n > largest_safe_shift) {
-        return scale_by_power_of_ten(f80::multiply(a, power_of_ten(n - largest_safe_shift)),
-                                     largest_safe_shift);
+        return multiply_by_power_of_ten(f80::multiply(a, power_of_ten(n - largest_safe_shift)),
+                                        largest_safe_shift);
     }
     return f80::multiply(a, power_of_ten(n));
 }
@@ -71,11 +71,10 @@ bool is_below(Float80 a, Float80 b) {
 // Decimal form of a finite v: 16 significant digits (17 when the rounding reaches
 // 10^16), or the exact digits of a whole value below 2^52.
 DecimalForm decimal_form(Float80 v) {
-    DecimalForm form;
     if (v.is_zero()) {
-        form.digits = "0";
-        return form;
+        return DecimalForm{.digits = "0"};
     }
+    DecimalForm form;
     form.negative = v.sign_bit();
     const Float80 a = f80::abs(v);
     const int k = decimal_exponent_estimate(a);
@@ -84,7 +83,7 @@ DecimalForm decimal_form(Float80 v) {
         return form;
     }
     const int n = (significant_digit_count - 1) - k;
-    Float80 y = scale_by_power_of_ten(a, n);
+    Float80 y = multiply_by_power_of_ten(a, n);
     form.exponent = -n;
     if (is_below(highest_scaled, y)) {
         y = f80::divide(y, ten);
@@ -117,11 +116,11 @@ std::string free_format_text(Extended value) {
 }
 
 std::string format_using(std::string_view picture_text, Extended value) {
-    const std::string text = free_format_text(value);
-    if (!value.value().is_finite()) {
-        return overflow_form(text);
+    const Float80 v = value.value();
+    if (!v.is_finite()) {
+        return overflow_form(non_finite_text(v));
     }
-    return picture_layout(picture_text, text);
+    return picture_layout(picture_text, decimal_form(v));
 }
 
 }  // namespace console

@@ -14,7 +14,7 @@ namespace {
 constexpr Duration sleep_slice = std::chrono::milliseconds(50);
 
 // The 18.2 Hz clock ticks every 65536 periods of the 1193182 Hz timer.
-constexpr long long timer_hz = 1193182;
+constexpr long long timer_hz = tone_timer_hz;
 constexpr long long timer_periods_per_tick = 65536;
 constexpr long long nanoseconds_per_second = 1000000000;
 constexpr int ticks_per_pause = 8;

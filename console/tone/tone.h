@@ -12,10 +12,11 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "tone/tone_figures.h"
 
 namespace console {
 
-inline constexpr Duration tone_length = std::chrono::milliseconds(247);
+inline constexpr Duration tone_length = std::chrono::milliseconds(tone_milliseconds);
 inline constexpr int tone_queue_limit = 32;
 
 // The end of the pause of beep_times begun at `now`: the 8th tick of the 18.2 Hz

@@ -26,7 +26,7 @@ const quick = process.argv.includes('--quick');
 const site_dir = process.env.SITE_DIR;
 const native_bin_dir = process.env.NATIVE_BIN_DIR;
 const programs = ['ecore_design', 'ecore_from_iron', 'toroid_design'];
-const shared_assets = ['page.js', 'page.css', 'xterm.js', 'xterm.css'];
+const shared_assets = ['web_protocol.js', 'page.js', 'page.css', 'xterm.js', 'xterm.css'];
 
 const goals = {
     first_prompt_ms: 500,
@@ -56,8 +56,7 @@ function gzip_size(bytes) { return zlib.gzipSync(bytes, {level: 9}).length; }
 
 function page_bytes() {
     console.log('Bytes of each page (html + its script with the WebAssembly inside + the shared');
-    console.log(
-        `page.js, page.css, xterm.js, xterm.css; goal ${goals.page_gzip_kb} KB gzip) and of`);
+    console.log(`${shared_assets.join(', ')}; goal ${goals.page_gzip_kb} KB gzip) and of`);
     console.log(`its single file (download/, goal ${goals.single_file_gzip_kb} KB gzip), KB:`);
     console.log(
         'page                  raw     gzip   the program\'s script (raw, gzip)   single file (raw, gzip)');

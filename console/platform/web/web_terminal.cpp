@@ -14,13 +14,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/web/web_protocol.h"
 
 namespace {
-
-// What the device's wait for keys comes to.
-constexpr int keys_arrived = 1;
-constexpr int wait_timed_out = 0;
-constexpr int stop_pressed = 2;
 
 constexpr int input_chunk = 256;
 
@@ -33,7 +29,8 @@ bool stop_key_pressed = false;
 }  // namespace
 
 // The page's stop key (Ctrl+C, the Stop button), as a signal handler: only the
-// flag is set; the device then wakes the key wait.
+// flag is set; the device then wakes the key wait. Its name is the protocol's
+// stop_key_entry.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_stop_key() {
     stop_key_pressed = true;
 }
@@ -121,11 +118,11 @@ class WebTerminal : public Platform {
             return InputStatus::bytes;
         const double wait = timeout ? whole_milliseconds(*timeout) : -1;
         switch (device_wait_for_keys(wait)) {
-            case keys_arrived:
+            case web_protocol::keys_arrived:
                 return take_keys(out) ? InputStatus::bytes : InputStatus::woken;
-            case wait_timed_out:
+            case web_protocol::wait_timed_out:
                 return InputStatus::timeout;
-            case stop_pressed:
+            case web_protocol::stop_pressed:
             default:
                 return InputStatus::woken;
         }

@@ -86,10 +86,11 @@ long double power_of_ten(int n) {
 // a x 10^n rounded once. Only a long double far below any Single (a denormal
 // near 1e-4950) needs a factor beyond the long double range; two products keep
 // it finite there.
-long double scale_by_power_of_ten(long double a, int n) {
+long double multiply_by_power_of_ten(long double a, int n) {
     constexpr int largest_safe_shift = 4900;
     if (n > largest_safe_shift) {
-        return scale_by_power_of_ten(a * power_of_ten(n - largest_safe_shift), largest_safe_shift);
+        return multiply_by_power_of_ten(a * power_of_ten(n - largest_safe_shift),
+                                        largest_safe_shift);
     }
     return a * power_of_ten(n);
 }
@@ -123,7 +124,7 @@ console::DecimalForm decimal_form(long double v) {
         return form;
     }
     const int n = (significant_digit_count - 1) - k;
-    long double y = scale_by_power_of_ten(a, n);
+    long double y = multiply_by_power_of_ten(a, n);
     form.exponent = -n;
     if (y > highest_scaled) {
         y = y / 10;
@@ -154,7 +155,7 @@ long double exact_power_of_ten_for_field(int exponent) {
 // mantissa x 10^exponent in Extended. Up to 10^18 the power is exact, so one
 // operation rounds once. Beyond, the library's conversion gives the correctly
 // rounded value, which a chain of Extended multiplications could miss by ulps.
-long double scale_decimal_by_power_of_ten(std::uint64_t mantissa, int exponent) {
+long double decimal_value(std::uint64_t mantissa, int exponent) {
     auto exact_mantissa = static_cast<long double>(mantissa);
     if (exponent >= 0 && exponent <= max_exact_power) {
         return exact_mantissa * exact_power_of_ten_for_field(exponent);
@@ -179,18 +180,19 @@ std::string free_format_text(long double v, PowersBeyondTable powers) {
 
 std::string format_using(std::string_view picture_text, long double value,
                          PowersBeyondTable powers) {
-    const std::string text = free_format_text(value, powers);
+    powers_beyond_table = powers;
     if (!std::isfinite(value)) {
-        return console::overflow_form(text);
+        return console::overflow_form(non_finite_text(value));
     }
-    return console::picture_layout(picture_text, text);
+    QuietFloatingPoint quiet;
+    return console::picture_layout(picture_text, decimal_form(value));
 }
 
 long double read_number_field(std::string_view line, std::size_t& position) {
     const std::optional<console::FieldNumber> number = console::parse_number_field(line, position);
     if (!number)
         return 0.0L;
-    const long double value = scale_decimal_by_power_of_ten(number->mantissa, number->exponent);
+    const long double value = decimal_value(number->mantissa, number->exponent);
     return number->negative ? -value : value;
 }
 
