@@ -10,7 +10,10 @@ namespace console {
 
 namespace {
 
-constexpr std::size_t infinite = std::numeric_limits<std::size_t>::max() / 4;
+// A cost is kept in 32 bits (a plan's bytes are far fewer), so that the tables
+// stay small: their pages are most of what a first screen touches.
+using StoredCost = std::uint32_t;
+constexpr std::size_t infinite = std::numeric_limits<StoredCost>::max() / 4;
 // State columns 1..80, and 81: after a character in column 80. End columns are
 // the cursor's: 0 (unknown) to 81.
 constexpr int state_columns = screen_columns + 2;
@@ -28,11 +31,12 @@ struct Back {
     From from;
     bool acted;
     PaintKind kind;
-    std::int16_t column;  // the state or end column it came from
-    std::int16_t pen;     // the pen index there
-    std::int16_t action_column;
-    std::int16_t count;
+    std::int8_t column;  // the state or end column it came from
+    std::int16_t pen;    // the pen index there
+    std::int8_t action_column;
+    std::int8_t count;
 };
+static_assert(sizeof(Back) == 8 && state_columns <= 127);
 
 int background_of(int attribute) {
     return (attribute >> 4) & 7;
@@ -102,12 +106,22 @@ class Table {
         : pens_(pens),
           cost_(rows * state_columns * static_cast<std::size_t>(pens), infinite),
           back_(std::make_unique_for_overwrite<Back[]>(cost_.size())) {}
-    std::size_t& cost(std::size_t row, int column, int pen) { return cost_[at(row, column, pen)]; }
+    std::size_t cost(std::size_t row, int column, int pen) const {
+        return cost_[at(row, column, pen)];
+    }
     Back& back(std::size_t row, int column, int pen) { return back_[at(row, column, pen)]; }
+    const Back& back(std::size_t row, int column, int pen) const {
+        return back_[at(row, column, pen)];
+    }
+    // Every state from row `row` on unreached again.
+    void forget_from(std::size_t row) {
+        std::fill(cost_.begin() + static_cast<std::ptrdiff_t>(at(row, 0, 0)), cost_.end(),
+                  static_cast<StoredCost>(infinite));
+    }
     void relax(std::size_t row, int column, int pen, std::size_t cost, const Back& back) {
         const std::size_t k = at(row, column, pen);
         if (cost < cost_[k]) {
-            cost_[k] = cost;
+            cost_[k] = static_cast<StoredCost>(cost);
             back_[k] = back;
         }
     }
@@ -119,7 +133,7 @@ class Table {
                static_cast<std::size_t>(pen);
     }
     int pens_;
-    std::vector<std::size_t> cost_;
+    std::vector<StoredCost> cost_;
     std::unique_ptr<Back[]> back_;  // set where cost_ is finite
 };
 
@@ -145,29 +159,6 @@ int column_after_last(int terminal_columns) {
     if (terminal_columns == screen_columns)
         return screen_columns;
     return terminal_columns > screen_columns ? screen_columns + 1 : 0;
-}
-
-PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const {
-    std::vector<int> rows;
-    for (int row = 1; row <= screen_rows; ++row) {
-        for (int column = 1; column <= screen_columns; ++column) {
-            if (needs_paint(screen.at(row, column), shown[row - 1][column - 1],
-                            capabilities_.colours)) {
-                rows.push_back(row);
-                break;
-            }
-        }
-    }
-    PaintPlan best = plan_in_order(screen, shown, start, rows);
-    // The prompt's row last, so the colour typed in is the one left set.
-    const auto cursor_row = std::find(rows.begin(), rows.end(), screen.cursor_row);
-    if (screen.text_cursor_shown && cursor_row != rows.end() && cursor_row + 1 != rows.end()) {
-        std::rotate(cursor_row, cursor_row + 1, rows.end());
-        PaintPlan other = plan_in_order(screen, shown, start, rows);
-        if (other.cost < best.cost)
-            best = std::move(other);
-    }
-    return best;
 }
 
 namespace {
@@ -203,6 +194,28 @@ RowFacts facts_of_row(const std::array<Cell, screen_columns>& model,
     return facts;
 }
 
+// REP's and ECH's costs for every count a row can have, asked for thousands of
+// times a plan.
+using CostByCount = std::array<std::size_t, screen_columns + 1>;
+
+CostByCount costs_by_count(std::size_t (*cost_of)(int)) {
+    CostByCount costs{};
+    for (int count = 1; count <= screen_columns; ++count)
+        costs[static_cast<std::size_t>(count)] = cost_of(count);
+    return costs;
+}
+
+std::size_t repeat_cost(int count) {
+    static const CostByCount costs = costs_by_count(TerminalSequences::repeat_cost);
+    return count >= 1 ? costs[static_cast<std::size_t>(count)]
+                      : TerminalSequences::repeat_cost(count);
+}
+
+std::size_t erase_characters_cost(int count) {
+    static const CostByCount costs = costs_by_count(TerminalSequences::erase_characters_cost);
+    return costs[static_cast<std::size_t>(count)];
+}
+
 // One order of the changed rows planned: the tables filled row by row, each
 // row entered from the previous row's ends, then the cheapest end of the last
 // row found and the plan read back from it.
@@ -222,22 +235,32 @@ class OrderPlan {
                           terminal_columns == screen_columns),
           may_repeat_(capabilities.repeat_character),
           start_(start),
-          rows_(rows),
+          rows_(&rows),
           pens_(screen, rows, start.pen, colours_),
           states_(rows.size(), pens_.size()),
           ends_(rows.size(), pens_.size()) {}
 
     void fill_rows() {
-        for (std::size_t k = 0; k < rows_.size(); ++k) fill_row(k);
+        for (std::size_t k = 0; k < rows().size(); ++k) fill_row(k);
+    }
+
+    // The same rows in another order, the first `shared` as `earlier` had
+    // them: its tables are taken over with those rows, the rest filled again.
+    // The pens are the same, being those of the same rows.
+    void refill_in_order(const std::vector<int>& rows, std::size_t shared) {
+        rows_ = &rows;
+        states_.forget_from(shared);
+        ends_.forget_from(shared);
+        for (std::size_t k = shared; k < rows.size(); ++k) fill_row(k);
     }
 
     PaintPlan cheapest() {
         PaintPlan plan;
-        if (rows_.empty()) {
+        if (rows().empty()) {
             plan.cost = closing_cost(start_.cursor, start_.pen);
             return plan;
         }
-        const std::size_t last = rows_.size() - 1;
+        const std::size_t last = rows().size() - 1;
         int best_column = 0;
         int best_pen = 0;
         plan.cost = infinite;
@@ -247,7 +270,7 @@ class OrderPlan {
                 if (cost >= infinite)
                     continue;
                 const std::size_t total =
-                    cost + closing_cost({rows_[last], column}, pens_.pen(pen));
+                    cost + closing_cost({rows()[last], column}, pens_.pen(pen));
                 if (total < plan.cost) {
                     plan.cost = total;
                     best_column = column;
@@ -260,12 +283,14 @@ class OrderPlan {
     }
 
   private:
+    const std::vector<int>& rows() const { return *rows_; }
+
     const std::array<Cell, screen_columns>& model(std::size_t k) const {
-        return screen_.cells[rows_[k] - 1];
+        return screen_.cells[rows()[k] - 1];
     }
 
     void fill_row(std::size_t k) {
-        const RowFacts facts = facts_of_row(model(k), shown_[rows_[k] - 1], colours_);
+        const RowFacts facts = facts_of_row(model(k), shown_[rows()[k] - 1], colours_);
         if (k == 0) {
             enter_row(k, facts, start_.cursor, pens_.index(start_.pen), 0, Back{});
         } else {
@@ -284,7 +309,7 @@ class OrderPlan {
     // unchanged cells again where that is cheaper than the move.
     void enter_row(std::size_t k, const RowFacts& facts, Position from, int pen, std::size_t cost,
                    const Back& back) {
-        const int row = rows_[k];
+        const int row = rows()[k];
         const int first = facts.next_change[1];
         for (int column = first; column >= std::max(1, first - longest_useful_rewrite); --column) {
             if (column < first && model(k)[column - 1].character == 0)
@@ -307,9 +332,9 @@ class OrderPlan {
                     continue;
                 Back back{};
                 back.from = Back::From::entry;
-                back.column = static_cast<std::int16_t>(column);
+                back.column = static_cast<std::int8_t>(column);
                 back.pen = static_cast<std::int16_t>(pen);
-                enter_row(k, facts, {rows_[k - 1], column}, pen, cost, back);
+                enter_row(k, facts, {rows()[k - 1], column}, pen, cost, back);
             }
         }
     }
@@ -319,7 +344,7 @@ class OrderPlan {
     void go_on_from(std::size_t k, const RowFacts& facts, int column, int pen, std::size_t cost) {
         Back from_here{};
         from_here.from = Back::From::state;
-        from_here.column = static_cast<std::int16_t>(column);
+        from_here.column = static_cast<std::int8_t>(column);
         from_here.pen = static_cast<std::int16_t>(pen);
         move_on(k, facts, column, pen, cost, from_here);
         if (column > screen_columns || model(k)[column - 1].character == 0)
@@ -329,7 +354,7 @@ class OrderPlan {
                 continue;
             Back acted = from_here;
             acted.acted = true;
-            acted.action_column = static_cast<std::int16_t>(column);
+            acted.action_column = static_cast<std::int8_t>(column);
             const std::size_t coloured =
                 cost + sequences_.colour_change_cost(pens_.pen(pen), pens_.pen(to_pen));
             write_from(k, facts, column, to_pen, coloured, acted);
@@ -341,7 +366,7 @@ class OrderPlan {
     // To the row's next change, or, past its last, to the row's end.
     void move_on(std::size_t k, const RowFacts& facts, int column, int pen, std::size_t cost,
                  const Back& from_here) {
-        const int row = rows_[k];
+        const int row = rows()[k];
         const int next = facts.next_change[column];
         if (next > screen_columns) {
             const int cursor =
@@ -378,11 +403,11 @@ class OrderPlan {
             return;
         for (const int last : {facts.last_needed[column], facts.run_end[column]}) {
             const int count = last - column + 1;
-            const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
+            const std::size_t repeat = repeat_cost(count - 1);
             if (count < 2 || repeat >= static_cast<std::size_t>(count - 1) * utf8_bytes(character))
                 continue;
             acted.kind = PaintKind::repeat;
-            acted.count = static_cast<std::int16_t>(count);
+            acted.count = static_cast<std::int8_t>(count);
             states_.relax(k, column + count, to_pen, written + repeat, acted);
         }
     }
@@ -391,13 +416,13 @@ class OrderPlan {
     // blanks reaches the row's end.
     void erase_from(std::size_t k, const RowFacts& facts, int column, int to_pen, std::size_t cost,
                     Back acted) {
-        const int row = rows_[k];
+        const int row = rows()[k];
         const int end = facts.run_end[column] + 1;
         if (facts.last_needed[column] >= column) {
             const int count = facts.last_needed[column] - column + 1;
-            const std::size_t erased = cost + TerminalSequences::erase_characters_cost(count);
+            const std::size_t erased = cost + erase_characters_cost(count);
             acted.kind = PaintKind::erase;
-            acted.count = static_cast<std::int16_t>(count);
+            acted.count = static_cast<std::int8_t>(count);
             const int after = facts.next_change[facts.last_needed[column] + 1];
             if (after > screen_columns) {
                 ends_.relax(k, column, to_pen, erased, acted);
@@ -408,7 +433,7 @@ class OrderPlan {
         }
         if (end > screen_columns && may_erase_line_) {
             acted.kind = PaintKind::erase_line;
-            acted.count = static_cast<std::int16_t>(screen_columns + 1 - column);
+            acted.count = static_cast<std::int8_t>(screen_columns + 1 - column);
             ends_.relax(k, column, to_pen, cost + erase_line.size(), acted);
         }
     }
@@ -424,13 +449,13 @@ class OrderPlan {
     // Back from the end of the last row to the start, gathering what was done.
     std::vector<PaintAction> actions_back_from(int column, int pen) {
         std::vector<PaintAction> actions;
-        std::size_t k = rows_.size() - 1;
+        std::size_t k = rows().size() - 1;
         Back step = ends_.back(k, column, pen);
         int pen_here = pen;
         for (;;) {
             if (step.acted) {
                 actions.push_back(
-                    {step.kind, rows_[k], step.action_column, step.count, pens_.pen(pen_here)});
+                    {step.kind, rows()[k], step.action_column, step.count, pens_.pen(pen_here)});
             }
             if (step.from == Back::From::start)
                 break;
@@ -456,7 +481,7 @@ class OrderPlan {
     bool may_erase_line_;
     bool may_repeat_;
     PaintStart start_;
-    const std::vector<int>& rows_;
+    const std::vector<int>* rows_;
     Pens pens_;
     Table states_;
     Table ends_;
@@ -464,11 +489,35 @@ class OrderPlan {
 
 }  // namespace
 
-PaintPlan PaintPlanner::plan_in_order(const Screen& screen, const ShownGrid& shown,
-                                      PaintStart start, const std::vector<int>& rows) const {
+PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const {
+    std::vector<int> rows;
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            if (needs_paint(screen.at(row, column), shown[row - 1][column - 1],
+                            capabilities_.colours)) {
+                rows.push_back(row);
+                break;
+            }
+        }
+    }
     OrderPlan order(screen, shown, capabilities_, sequences_, terminal_columns_, start, rows);
     order.fill_rows();
-    return order.cheapest();
+    PaintPlan best = order.cheapest();
+    // The prompt's row last, so the colour typed in is the one left set; the
+    // rows above it keep what was planned for them.
+    const auto cursor_row = std::find(rows.begin(), rows.end(), screen.cursor_row);
+    if (screen.text_cursor_shown && cursor_row != rows.end() && cursor_row + 1 != rows.end()) {
+        const auto shared = static_cast<std::size_t>(cursor_row - rows.begin());
+        std::vector<int> prompt_last = rows;
+        std::rotate(prompt_last.begin() + static_cast<std::ptrdiff_t>(shared),
+                    prompt_last.begin() + static_cast<std::ptrdiff_t>(shared) + 1,
+                    prompt_last.end());
+        order.refill_in_order(prompt_last, shared);
+        PaintPlan plan = order.cheapest();
+        if (plan.cost < best.cost)
+            best = std::move(plan);
+    }
+    return best;
 }
 
 }  // namespace console

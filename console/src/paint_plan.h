@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "screen_model.h"
@@ -31,7 +32,7 @@ bool needs_paint(const Cell& model, const ShownCell& shown, int colours);
 // wider one, unknown (0) where the width is.
 int column_after_last(int terminal_columns);
 
-enum class PaintKind {
+enum class PaintKind : std::uint8_t {
     write,       // one cell
     repeat,      // one cell, then REP for the rest of `count`
     erase,       // ECH of `count` cells; the cursor stays
@@ -68,9 +69,6 @@ class PaintPlanner {
     PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const;
 
   private:
-    PaintPlan plan_in_order(const Screen& screen, const ShownGrid& shown, PaintStart start,
-                            const std::vector<int>& rows) const;
-
     const TerminalCapabilities& capabilities_;
     const TerminalSequences& sequences_;
     int terminal_columns_;
