@@ -489,7 +489,8 @@ class OrderPlan {
 
 }  // namespace
 
-PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const {
+PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start,
+                             RowOrders orders) const {
     std::vector<int> rows;
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
@@ -506,7 +507,8 @@ PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, Paint
     // The prompt's row last, so the colour typed in is the one left set; the
     // rows above it keep what was planned for them.
     const auto cursor_row = std::find(rows.begin(), rows.end(), screen.cursor_row);
-    if (screen.text_cursor_shown && cursor_row != rows.end() && cursor_row + 1 != rows.end()) {
+    if (orders == RowOrders::also_prompt_last && screen.text_cursor_shown &&
+        cursor_row != rows.end() && cursor_row + 1 != rows.end()) {
         const auto shared = static_cast<std::size_t>(cursor_row - rows.begin());
         std::vector<int> prompt_last = rows;
         std::rotate(prompt_last.begin() + static_cast<std::ptrdiff_t>(shared),

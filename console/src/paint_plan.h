@@ -57,6 +57,10 @@ struct PaintStart {
     int pen = unknown_pen;
 };
 
+// The orders of the changed rows tried: top to bottom, and also with the
+// prompt's row last, so that the colour typed in is the one left set.
+enum class RowOrders { top_down, also_prompt_last };
+
 class PaintPlanner {
   public:
     // `terminal_columns` is 0 where the width is not known.
@@ -66,7 +70,8 @@ class PaintPlanner {
     // The plan for `screen` over `shown`, from `start`. When the text cursor is
     // shown, its place and the colour typed characters take count too, and its
     // row may be painted last.
-    PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const;
+    PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start,
+                   RowOrders orders = RowOrders::also_prompt_last) const;
 
   private:
     const TerminalCapabilities& capabilities_;
