@@ -129,6 +129,11 @@ bool install_handler(int signal_number, void (*handler)(int), int flags_of_actio
     return sigaction(signal_number, &action, nullptr) == 0;
 }
 
+bool ignored_at_start(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 // A signal the parent set to be ignored (nohup, a background job of a shell
 // without job control) stays ignored. The handler is set and the one found
 // read in one call (a start sets dozens); the signals are blocked meanwhile
@@ -139,7 +144,7 @@ bool install_unless_ignored(int signal_number, void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     struct sigaction found {};
     if (sigaction(signal_number, &action, &found) != 0)
-        return false;
+        return ignored_at_start(signal_number);  // one kept by a debugger reads as ignored
     return found.sa_handler != SIG_IGN || sigaction(signal_number, &found, nullptr) == 0;
 }
 
@@ -189,11 +194,6 @@ bool take_default_signal_state() {
     sigemptyset(&none);
     return sigprocmask(SIG_SETMASK, &none, nullptr) == 0 && install_handler(SIGTTOU, SIG_DFL, 0) &&
            install_handler(SIGTTIN, SIG_DFL, 0);
-}
-
-bool ignored_at_start(int signal_number) {
-    struct sigaction current {};
-    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 // A closed output fails a write instead of killing the process unrestored.
