@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/terminal_capabilities.h"
@@ -31,7 +32,7 @@ bool needs_paint(const Cell& model, const ShownCell& shown, int colours);
 // wider one, unknown (0) where the width is.
 int column_after_last(int terminal_columns);
 
-enum class PaintKind {
+enum class PaintKind : std::uint8_t {
     write,       // one cell
     repeat,      // one cell, then REP for the rest of `count`
     erase,       // ECH of `count` cells; the cursor stays
@@ -56,6 +57,10 @@ struct PaintStart {
     int pen = unknown_pen;
 };
 
+// The orders of the changed rows tried: top to bottom, and also with the
+// prompt's row last, so that the colour typed in is the one left set.
+enum class RowOrders { top_down, also_prompt_last };
+
 class PaintPlanner {
   public:
     // `terminal_columns` is 0 where the width is not known.
@@ -65,12 +70,10 @@ class PaintPlanner {
     // The plan for `screen` over `shown`, from `start`. When the text cursor is
     // shown, its place and the colour typed characters take count too, and its
     // row may be painted last.
-    PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start) const;
+    PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start,
+                   RowOrders orders = RowOrders::also_prompt_last) const;
 
   private:
-    PaintPlan plan_in_order(const Screen& screen, const ShownGrid& shown, PaintStart start,
-                            const std::vector<int>& rows) const;
-
     const TerminalCapabilities& capabilities_;
     const TerminalSequences& sequences_;
     int terminal_columns_;

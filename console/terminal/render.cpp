@@ -81,10 +81,17 @@ std::string absolute_move(int row, int column) {
 // A row's text as the shell gets it at the end: unwritten cells as blanks,
 // trailing blanks dropped.
 std::string row_text(const std::array<Cell, screen_columns>& row) {
-    std::u32string text;
-    for (const Cell& cell : row) text += cell.character == 0 ? U' ' : cell.character;
-    while (!text.empty() && text.back() == U' ') text.pop_back();
-    return encode_utf8(text);
+    std::string text;
+    text.reserve(2 * screen_columns);  // room for a row of Cyrillic
+    std::size_t kept = 0;
+    for (const Cell& cell : row) {
+        const char32_t character = cell.character == 0 ? U' ' : cell.character;
+        append_utf8(text, character);
+        if (character != U' ')
+            kept = text.size();
+    }
+    text.resize(kept);
+    return text;
 }
 
 // Rows 1 to the last that is not empty, each followed by `line_end`.
@@ -94,12 +101,16 @@ std::string lines_up_to_last(const std::vector<std::string>& rows, std::string_v
         if (!rows[k].empty())
             last = k + 1;
     std::string text;
-    for (std::size_t k = 0; k < last; ++k) text += rows[k] + std::string(line_end);
+    for (std::size_t k = 0; k < last; ++k) {
+        text += rows[k];
+        text += line_end;
+    }
     return text;
 }
 
 std::string carried_text(const Screen& screen, std::string_view line_end = "\r\n") {
     std::vector<std::string> rows;
+    rows.reserve(screen_rows);
     for (const auto& row : screen.cells) rows.push_back(row_text(row));
     return lines_up_to_last(rows, line_end);
 }
@@ -320,7 +331,12 @@ void Renderer::paint(const Screen& screen, std::string& out) {
     const auto after_erase = [&](int pen) {
         ShownGrid erased;
         for (auto& row : erased) row.fill(ShownCell{U' ', pen});
-        PaintPlan plan = planner.plan(screen, erased, {cursor_, pen});
+        // A page cleared at the start is painted whole: the prompt's row last
+        // would save a few bytes of it at most, at the cost of a second plan
+        // that would double the work of a start.
+        PaintPlan plan =
+            planner.plan(screen, erased, {cursor_, pen},
+                         clear_pending_ ? RowOrders::top_down : RowOrders::also_prompt_last);
         plan.cost += sequences_.colour_change_cost(pen_, pen) + erase_page.size();
         consider(std::move(plan), pen);
     };

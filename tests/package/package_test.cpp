@@ -142,8 +142,12 @@ TEST_F(DebianPackage, BuildsListsUnpacksAndRuns) {
     EXPECT_EQ(control_field(package, "Package"), "transformer-design");
     EXPECT_EQ(control_field(package, "Version"), version);
     EXPECT_EQ(control_field(package, "Section"), "electronics");
-    // Found by dpkg-shlibdeps from the programs themselves.
-    EXPECT_NE(control_field(package, "Depends").find("libstdc++6"), std::string::npos);
+    // Found by dpkg-shlibdeps from the programs themselves; the C++ runtime is
+    // linked in, but for the sanitizers' builds.
+    const std::string depends = control_field(package, "Depends");
+    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libtinfo6"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("libstdc++6") == std::string::npos, bool(STATIC_CXX_RUNTIME)) << depends;
 
     const ChildResult listed = run({"dpkg-deb", "-c", package});
     ASSERT_EQ(listed.status, 0) << listed.standard_error;

@@ -129,13 +129,34 @@ bool install_handler(int signal_number, void (*handler)(int), int flags_of_actio
     return sigaction(signal_number, &action, nullptr) == 0;
 }
 
-// A signal the parent set to be ignored (nohup, a background job of a shell
-// without job control) stays ignored.
-bool install_unless_ignored(int signal_number, void (*handler)(int)) {
+bool ignored_at_start(int signal_number) {
     struct sigaction current {};
-    if (sigaction(signal_number, nullptr, &current) != 0)
-        return false;
-    return current.sa_handler == SIG_IGN || install_handler(signal_number, handler, 0);
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A signal the parent set to be ignored (nohup, a background job of a shell
+// without job control) stays ignored. The handler is set and the one found
+// read in one call (a start sets dozens); the signals are blocked meanwhile
+// (`with_signals_blocked`), and putting SIG_IGN back discards one that came.
+bool install_unless_ignored(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    struct sigaction found {};
+    if (sigaction(signal_number, &action, &found) != 0)
+        return ignored_at_start(signal_number);  // one kept by a debugger reads as ignored
+    return found.sa_handler != SIG_IGN || sigaction(signal_number, &found, nullptr) == 0;
+}
+
+// Runs `install` with every signal blocked, then lets them all through.
+bool with_signals_blocked(bool (*install)()) {
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    const bool blocked = sigprocmask(SIG_SETMASK, &all, nullptr) == 0;
+    const bool installed = blocked && install();
+    return sigprocmask(SIG_SETMASK, &none, nullptr) == 0 && installed;
 }
 
 // The real-time signals end the process by default too; the first few belong
@@ -175,9 +196,12 @@ bool take_default_signal_state() {
            install_handler(SIGTTIN, SIG_DFL, 0);
 }
 
-bool ignored_at_start(int signal_number) {
-    struct sigaction current {};
-    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+// A closed output fails a write instead of killing the process unrestored.
+bool install_handlers() {
+    return install_unless_ignored(SIGINT, on_interrupt) && install_ending_handlers() &&
+           install_unless_ignored(SIGTSTP, on_suspend) &&
+           install_handler(SIGCONT, on_continue, 0) && install_handler(SIGWINCH, on_resize, 0) &&
+           install_fatal_handlers() && install_handler(SIGPIPE, SIG_IGN, 0);
 }
 
 }  // namespace
@@ -191,12 +215,7 @@ bool install_signal_handlers() {
     // A parent that ignores SIGTSTP does not want the program stopped: Ctrl+Z
     // then does nothing, as it would on a cooked terminal.
     suspend_allowed = !ignored_at_start(SIGTSTP);
-    bool installed = take_default_signal_state() && install_unless_ignored(SIGINT, on_interrupt) &&
-                     install_ending_handlers() && install_unless_ignored(SIGTSTP, on_suspend) &&
-                     install_handler(SIGCONT, on_continue, 0) &&
-                     install_handler(SIGWINCH, on_resize, 0) && install_fatal_handlers();
-    // A closed output then fails a write instead of killing the process unrestored.
-    installed = installed && install_handler(SIGPIPE, SIG_IGN, 0);
+    const bool installed = take_default_signal_state() && with_signals_blocked(install_handlers);
     std::set_terminate(on_terminate);
     return installed;
 }

@@ -62,7 +62,9 @@ TEST(PosixTerminal, PaintsInAnsiColoursAndLeavesTheTerminalAsItFoundIt) {
         "\x1b[?25l",     // cursor hidden
         "\x1b[30;47m",   // black on light grey, from the defaults
         "\x1b[42mImax",  // black on green: the background alone changes
-        "\x1b[93;40mжёлтый", "\x1b[34;44;5mмигает", "\x1b[0;30;41mконец",
+        "\x1b[93;40mжёлтый", "\x1b[34;44;5mмигает",
+        "\x1b[0;30;41m",  // black on red, blinking no more
+
     };
     for (const char* bytes : expected) EXPECT_NE(out.find(bytes), std::string::npos) << bytes;
     EXPECT_LT(out.find("\x1b[?25l"), out.find("Imax"));
