@@ -7,7 +7,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 # A zero byte after the catalogue keeps an empty one a valid array.
 file(WRITE ${OUTPUT}
   "// Made by cmake/embed_catalogue.cmake from ${CATALOGUE_SOURCE}; do not edit.\n"
-  "#include \"message_catalogue.h\"\n\n"
+  "#include \"messages/message_catalogue.h\"\n\n"
   "namespace console {\n\n"
   "const unsigned char ${NAME}_bytes[] = {${bytes}0x00};\n"
   "const std::size_t ${NAME}_size = ${size};\n\n"

@@ -1,9 +1,9 @@
 # Makes the translation template: every text of the programs and the console
 # passed to translated(), as xgettext finds them.
 #   cmake -DXGETTEXT=xgettext -DSOURCE_DIR=<tree> -DVERSION=<x.y.z> -DOUTPUT=<file.pot> -P translation_template.cmake
-file(GLOB sources RELATIVE ${SOURCE_DIR}
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/ecore_design/*.cpp ${SOURCE_DIR}/ecore_from_iron/*.cpp
-  ${SOURCE_DIR}/toroid_design/*.cpp ${SOURCE_DIR}/console/src/*.cpp)
+  ${SOURCE_DIR}/toroid_design/*.cpp ${SOURCE_DIR}/console/*.cpp)
 list(SORT sources)
 execute_process(
   COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --keyword= --keyword=translated:1

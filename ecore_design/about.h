@@ -1,7 +1,7 @@
 // What ecore_design --help says about the program itself.
 #pragma once
 
-#include "command_line.h"
+#include <console/command_line.h>
 
 inline constexpr console::ProgramAbout ecore_design_about{
     "ecore_design",

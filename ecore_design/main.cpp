@@ -1,8 +1,8 @@
+#include <console/command_line.h>
+#include <console/posix_terminal.h>
+#include <console/program_entry.h>
 #include "about.h"
-#include "command_line.h"
 #include "ecore_design.h"
-#include "posix_terminal.h"
-#include "program_entry.h"
 
 int main(int argc, char** argv) {
     console::handle_command_line(argc, argv, ecore_design_about);

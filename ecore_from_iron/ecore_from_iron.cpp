@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console.h"
+#include <console/console.h>
 
 using namespace console;
 

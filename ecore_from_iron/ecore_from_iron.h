@@ -2,7 +2,7 @@
 // bobbin height and the two voltages to the windings and their wire.
 #pragma once
 
-#include "console.h"
+#include <console/console.h>
 
 // The whole dialogue: start screen, inputs, results screen, exit prompt; ends the
 // process through the console (normal end, stop key or error stop).

@@ -1,6 +1,6 @@
+#include <console/program_entry.h>
+#include <console/web_terminal.h>
 #include "ecore_from_iron.h"
-#include "program_entry.h"
-#include "web_terminal.h"
 
 int main() {
     console::run_program(console::open_web_terminal(), ecore_from_iron);

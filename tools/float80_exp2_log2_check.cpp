@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "float80.h"
-#include "float80_reference.h"
+#include <console/float80.h>
+#include "reference/float80_reference.h"
 
 using namespace float80_reference;
 namespace f80 = console::f80;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes console/src/float80_tables.inc: the constants of the software 80-bit
+"""Writes console/numeric/float80_tables.inc: the constants of the software 80-bit
 type's base-2 exponential and logarithm, as 512-bit fixed-point numbers.
 
 Every constant is floor(value * 2^510) (two integer bits, 510 fraction bits), as
@@ -8,7 +8,7 @@ leading limbs, which is again the floor at that width (error below one unit).
 Rational constants are computed exactly with integers, the others with mpmath at
 800 bits (none of them is within 2^-280 of a multiple of 2^-510).
 
-Usage: make_float80_tables.py [output-path]  (default: console/src/float80_tables.inc)
+Usage: make_float80_tables.py [output-path]  (default: console/numeric/float80_tables.inc)
 """
 import math
 import os

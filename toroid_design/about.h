@@ -1,7 +1,7 @@
 // What toroid_design --help says about the program itself.
 #pragma once
 
-#include "command_line.h"
+#include <console/command_line.h>
 
 inline constexpr console::ProgramAbout toroid_design_about{
     "toroid_design",

@@ -1,7 +1,7 @@
+#include <console/command_line.h>
+#include <console/posix_terminal.h>
+#include <console/program_entry.h>
 #include "about.h"
-#include "command_line.h"
-#include "posix_terminal.h"
-#include "program_entry.h"
 #include "toroid_design.h"
 
 int main(int argc, char** argv) {

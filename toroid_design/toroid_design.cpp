@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console.h"
+#include <console/console.h>
 
 using namespace console;
 

@@ -11,10 +11,10 @@ const columns = 80;
 const rows = 25;
 const font_family = '\'DejaVu Sans Mono\', \'Liberation Mono\', Consolas, Menlo, monospace';
 
-// The console's tone: 1193182 / 1492 Hz for 247 ms, a square wave as from a
-// PC speaker, not too loud.
-const tone_frequency = 1193182 / 1492;
-const tone_seconds = 0.247;
+// The console's tone (web_protocol.js): a square wave as from a PC speaker, not
+// too loud.
+const tone_frequency = web_protocol.tone_timer_hz / web_protocol.tone_divisor;
+const tone_seconds = web_protocol.tone_milliseconds / 1000;
 const tone_volume = 0.08;
 
 const stop_key = 0x03;
@@ -27,9 +27,7 @@ const most_answers = 40;
 const longest_answer = 255;
 
 // What the device's wait for keys resolves to, as web_terminal.cpp reads it.
-const wait_timed_out = 0;
-const keys_arrived = 1;
-const stop_pressed = 2;
+const {wait_timed_out, keys_arrived, stop_pressed} = web_protocol;
 
 // The IBM PC text palette in ANSI order (SGR 30-37, 90-97).
 const pc_theme = {
@@ -109,7 +107,7 @@ const page_texts = {
 };
 
 const program = document.body.dataset.program;
-const make_instance = window[program + '_program'];
+const make_instance = window[program + web_protocol.instance_factory_suffix];
 const element = (id) => document.getElementById(id);
 const stop_button = element('stop');
 const again_button = element('again');
@@ -436,12 +434,24 @@ function tones_left() {
 
 let run = null;
 
+// The device has the methods the console calls, and no others.
+function checked_device(device) {
+    const given = Object.keys(device).sort().join(' ');
+    const called = web_protocol.device_methods.split(' ').sort().join(' ');
+    if (given !== called)
+        throw new Error('The page\'s device has ' + given + '; the console calls ' + called);
+    return device;
+}
+
+// The stop key's entry into a running instance: it sets the console's flag.
+function press_stop_key_of(instance) { instance['_' + web_protocol.stop_key_entry](); }
+
 // A run left for a new one (another language chosen while it ran) goes quiet:
 // it writes nothing more and its waits never end.
 function new_device(this_run) {
     const left = () => run !== this_run;
     const never = () => new Promise(() => {});
-    return {
+    return checked_device({
         write(bytes) {
             if (!left())
                 terminal.write(bytes);
@@ -486,7 +496,7 @@ function new_device(this_run) {
                 again_button.focus();
             return new Promise(() => {});
         },
-    };
+    });
 }
 
 // The instance's exports exist as soon as its factory returns, but call into
@@ -518,7 +528,7 @@ function start_run(typed_at_start = '') {
         onRuntimeInitialized: () => {
             this_run.ready = true;
             if (this_run.stop_held)
-                this_run.instance._web_stop_key();
+                press_stop_key_of(this_run.instance);
         },
     };
     make_instance(this_run.instance);
@@ -535,7 +545,7 @@ function press_stop() {
         run.stop_held = true;
         return;
     }
-    run.instance._web_stop_key();
+    press_stop_key_of(run.instance);
     if (run.wake)
         run.wake(stop_pressed);
 }

@@ -22,16 +22,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console_object.h"
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
-#include "memory_terminal.h"
-#include "pty_child.h"
-#include "random_screens.h"
-#include "render.h"
-#include "screen_model.h"
+#include "fixtures/random_screens.h"
+#include "harness/memory_terminal.h"
+#include "harness/pty_child.h"
+#include "runtime/console_object.h"
+#include "screen/screen_model.h"
+#include "screen/utf8.h"
+#include "terminal/render.h"
 #include "toroid_design.h"
-#include "utf8.h"
 
 namespace {
 

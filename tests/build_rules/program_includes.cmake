@@ -1,7 +1,7 @@
 # A program uses the console through its public headers only: no file in a
 # program's folder may include a header of the console's inside, by whatever path
-# it takes there ("../console/src/screen.h", <../src/screen.h> through
-# console/include, an absolute path, a bare name through an include folder added
+# it takes there ("../console/screen/screen.h", <../../screen/screen.h> through
+# console/include/console, an absolute path, a bare name through an include folder added
 # to the program). Each include is resolved as the compiler would: a quoted one
 # first beside the including file, then, like an angle one, in the program's
 # include folders in order.
@@ -18,7 +18,8 @@ foreach(variable CONSOLE_DIR PROGRAM_DIR INCLUDE_DIRS)
   endif()
 endforeach()
 
-file(REAL_PATH "${CONSOLE_DIR}/src" private_dir)
+file(REAL_PATH "${CONSOLE_DIR}" console_dir)
+file(REAL_PATH "${CONSOLE_DIR}/include" public_dir)
 
 # Where the compiler finds `included` (as written between the quotes or angle
 # brackets) from a file in `file_dir`: its real path in `result`, empty when it
@@ -64,8 +65,9 @@ foreach(source ${sources})
       set(quoted FALSE)
     endif()
     resolve_include("${included}" ${quoted} "${source_dir}" found)
-    string(FIND "${found}" "${private_dir}/" at)
-    if(at EQUAL 0)
+    string(FIND "${found}" "${console_dir}/" in_console)
+    string(FIND "${found}" "${public_dir}/" in_public)
+    if(in_console EQUAL 0 AND NOT in_public EQUAL 0)
       string(APPEND refused "\n  ${source}: #include ${delimiter}${included}: ${found}")
     endif()
   endforeach()

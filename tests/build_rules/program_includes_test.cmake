@@ -6,9 +6,14 @@
 #         -DWORK_DIR=<a scratch folder> -P program_includes_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB private_headers "${CONSOLE_DIR}/src/*.h")
+# A private header: any outside console/include, included by its folder from the
+# console's root ("screen/screen.h") or by its name from its folder.
+file(GLOB_RECURSE private_headers "${CONSOLE_DIR}/*.h")
+list(FILTER private_headers EXCLUDE REGEX "^${CONSOLE_DIR}/include/")
 list(GET private_headers 0 private_header)
 get_filename_component(header_name "${private_header}" NAME)
+get_filename_component(header_dir "${private_header}" DIRECTORY)
+file(RELATIVE_PATH header_path "${CONSOLE_DIR}" "${private_header}")
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 # Writes a program folder holding `file` with `text`, runs the check on it, and
@@ -35,20 +40,22 @@ function(expect_verdict name expected file text extra_include_dir)
 endfunction()
 
 file(RELATIVE_PATH up_to_console "${WORK_DIR}/relative" "${CONSOLE_DIR}")
-expect_verdict(relative refused main.cpp "#include \"${up_to_console}/src/${header_name}\"" "")
-expect_verdict(through_public_folder refused main.cpp "#include <../src/${header_name}>" "")
+expect_verdict(relative refused main.cpp "#include \"${up_to_console}/${header_path}\"" "")
+expect_verdict(through_public_folder refused main.cpp "#include <../${header_path}>" "")
 expect_verdict(absolute refused main.cpp "#include \"${private_header}\"" "")
-expect_verdict(spaced refused main.cpp "  #  include   \"../src/${header_name}\"" "")
-expect_verdict(from_a_program_header refused about.h "#include \"../src/${header_name}\"" "")
+expect_verdict(spaced refused main.cpp "  #  include   \"../${header_path}\"" "")
+expect_verdict(from_a_program_header refused about.h "#include \"../${header_path}\"" "")
 expect_verdict(private_folder_added refused main.cpp "#include \"${header_name}\""
-               "${CONSOLE_DIR}/src")
+               "${header_dir}")
+expect_verdict(console_root_added refused main.cpp "#include \"${header_path}\""
+               "${CONSOLE_DIR}")
 expect_verdict(public_own_and_system accepted main.cpp
-               "#include \"console.h\"\n#include \"own.h\"\n#include <vector>\n#include <sys/types.h>"
+               "#include <console/console.h>\n#include \"own.h\"\n#include <vector>\n#include <sys/types.h>"
                "")
 # Found beside the file first, as the compiler does.
 file(WRITE "${WORK_DIR}/own_header_of_that_name/${header_name}" "#pragma once\n")
 expect_verdict(own_header_of_that_name accepted main.cpp "#include \"${header_name}\""
-               "${CONSOLE_DIR}/src")
+               "${header_dir}")
 
 if(failures)
   message(FATAL_ERROR "the program include check judged wrongly:${failures}")

@@ -1,7 +1,7 @@
 // The programs' command line: the parser and its texts in process, then the three
 // built programs run with --help, --version and a bad argument in both languages,
 // their standard output, standard error, exit status and terminal checked.
-#include "command_line.h"
+#include <console/command_line.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "child_process.h"
-#include "pty_child.h"
-#include "temporary_directory.h"
+#include "harness/child_process.h"
+#include "harness/pty_child.h"
+#include "harness/temporary_directory.h"
 
 namespace {
 

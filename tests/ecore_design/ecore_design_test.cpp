@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "english_screens.h"
-#include "environment.h"
-#include "memory_terminal.h"
-#include "program_source.h"
-#include "screen_fixture.h"
-#include "text_file.h"
+#include "fixtures/english_screens.h"
+#include "fixtures/program_source.h"
+#include "fixtures/screen_fixture.h"
+#include "fixtures/text_file.h"
+#include "harness/environment.h"
+#include "harness/memory_terminal.h"
 
 namespace {
 

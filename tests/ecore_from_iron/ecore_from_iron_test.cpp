@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "console_object.h"
-#include "english_screens.h"
-#include "environment.h"
-#include "memory_terminal.h"
-#include "program_source.h"
-#include "screen_fixture.h"
+#include "fixtures/english_screens.h"
+#include "fixtures/program_source.h"
+#include "fixtures/screen_fixture.h"
+#include "harness/environment.h"
+#include "harness/memory_terminal.h"
+#include "runtime/console_object.h"
 
 namespace {
 

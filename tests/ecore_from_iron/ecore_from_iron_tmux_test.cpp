@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "screen_fixture.h"
-#include "tmux_session.h"
+#include "fixtures/screen_fixture.h"
+#include "harness/tmux_session.h"
 
 namespace {
 

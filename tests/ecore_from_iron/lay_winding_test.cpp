@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ecore_from_iron.h"
-#include "memory_terminal.h"
+#include "harness/memory_terminal.h"
 
 namespace {
 

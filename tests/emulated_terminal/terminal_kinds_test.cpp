@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ecore_design.h"
-#include "memory_terminal.h"
-#include "screen_fixture.h"
-#include "terminal_capabilities.h"
-#include "vterm_terminal.h"
+#include "fixtures/screen_fixture.h"
+#include "harness/memory_terminal.h"
+#include "harness/vterm_terminal.h"
+#include "platform/terminal_capabilities.h"
 
 namespace {
 

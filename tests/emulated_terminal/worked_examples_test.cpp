@@ -9,9 +9,9 @@
 
 #include "ecore_design.h"
 #include "ecore_from_iron.h"
-#include "memory_terminal.h"
+#include "harness/memory_terminal.h"
+#include "harness/vterm_terminal.h"
 #include "toroid_design.h"
-#include "vterm_terminal.h"
 
 namespace {
 

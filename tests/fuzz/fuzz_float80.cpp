@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "float80.h"
-#include "float80_reference.h"
+#include <console/float80.h>
+#include "reference/float80_reference.h"
 
 namespace {
 

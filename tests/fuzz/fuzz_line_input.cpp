@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "console_object.h"
-#include "fields.h"
-#include "keys.h"
-#include "memory_terminal.h"
+#include <console/console.h>
+#include "harness/memory_terminal.h"
+#include "input/keys.h"
+#include "runtime/console_object.h"
+#include "text/fields.h"
 
 namespace {
 

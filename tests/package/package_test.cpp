@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "tmux_session.h"
+#include "harness/child_process.h"
+#include "harness/tmux_session.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <string>
 
-#include "child_process.h"
-#include "program_source.h"
-#include "pty_child.h"
-#include "temporary_directory.h"
-#include "text_file.h"
+#include "fixtures/program_source.h"
+#include "fixtures/text_file.h"
+#include "harness/child_process.h"
+#include "harness/pty_child.h"
+#include "harness/temporary_directory.h"
 
 namespace {
 

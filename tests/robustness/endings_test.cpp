@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "child_process.h"
-#include "poll_until.h"
+#include "harness/child_process.h"
+#include "harness/poll_until.h"
 #include "scripted_run.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
-#include "console.h"
-#include "pty_child.h"
+#include <console/console.h>
+#include "harness/pty_child.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "poll_until.h"
-#include "temporary_directory.h"
-#include "text_file.h"
-#include "tmux_session.h"
+#include "fixtures/text_file.h"
+#include "harness/child_process.h"
+#include "harness/poll_until.h"
+#include "harness/temporary_directory.h"
+#include "harness/tmux_session.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "console.h"
-#include "pty_child.h"
-#include "terminal_bytes.h"
+#include <console/console.h>
+#include "harness/pty_child.h"
+#include "harness/terminal_bytes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "poll_until.h"
+#include "harness/poll_until.h"
 
 namespace robustness {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "temporary_directory.h"
-#include "tmux_session.h"
+#include "harness/temporary_directory.h"
+#include "harness/tmux_session.h"
 
 namespace robustness {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "poll_until.h"
-#include "screen_fixture.h"
-#include "temporary_directory.h"
-#include "text_file.h"
-#include "tmux_session.h"
-#include "utf8.h"
+#include "fixtures/screen_fixture.h"
+#include "fixtures/text_file.h"
+#include "harness/poll_until.h"
+#include "harness/temporary_directory.h"
+#include "harness/tmux_session.h"
+#include "screen/utf8.h"
 
 namespace {
 

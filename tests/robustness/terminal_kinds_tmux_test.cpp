@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "poll_until.h"
-#include "pty_child.h"
-#include "screen_fixture.h"
-#include "tmux_session.h"
+#include "fixtures/screen_fixture.h"
+#include "harness/child_process.h"
+#include "harness/poll_until.h"
+#include "harness/pty_child.h"
+#include "harness/tmux_session.h"
 
 extern char** environ;
 

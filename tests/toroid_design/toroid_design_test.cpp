@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
-#include "english_screens.h"
-#include "environment.h"
-#include "memory_terminal.h"
-#include "program_source.h"
-#include "screen_fixture.h"
+#include <console/console.h>
+#include "fixtures/english_screens.h"
+#include "fixtures/program_source.h"
+#include "fixtures/screen_fixture.h"
+#include "harness/environment.h"
+#include "harness/memory_terminal.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ const {
     wait_for_fixture,
     wait_for_state,
     wait_for_text,
-} = require('../support/browser_page.js');
+} = require('../support/browser/browser_page.js');
 
 const tone_frequency = 1193182 / 1492;
 const tone_seconds = 0.247;

@@ -17,7 +17,7 @@ const {
     open_page,
     type_keys,
     wait_for_fixture,
-} = require('../support/browser_page.js');
+} = require('../support/browser/browser_page.js');
 
 const site_dir = process.env.SITE_DIR;
 const test_timeout = {

@@ -1,0 +1,42 @@
+// The programs' command line, GNU style. With no argument a program runs its
+// dialogue; --help and --version are answered on standard output; anything else
+// is refused with one line on standard error and exit status 2, before the
+// terminal is touched.
+//
+//     int main(int argc, char** argv) {
+//         console::handle_command_line(argc, argv, ecore_design_about);
+//         console::run_program(console::open_posix_terminal(), ecore_design);
+//     }
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <console/language.h>
+
+namespace console {
+
+// What --help says about one program beyond the text all three share: what it
+// designs and what it asks for.
+struct ProgramAbout {
+    std::string_view name;
+    std::string_view summary_english;
+    std::string_view summary_russian;
+};
+
+// What a command line comes to. The arguments exclude the program name.
+struct CommandLineAnswer {
+    bool run_program = false;
+    int exit_status = 0;
+    std::string standard_output;
+    std::string standard_error;
+};
+CommandLineAnswer answer_command_line(const std::vector<std::string_view>& arguments,
+                                      const ProgramAbout& about, Language language);
+
+// Returns when the program is to run; otherwise writes the answer and ends the
+// process. The language is the user's (language.h).
+void handle_command_line(int argc, char** argv, const ProgramAbout& about);
+
+}  // namespace console

@@ -1,0 +1,245 @@
+#include <console/command_line.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace console {
+
+namespace {
+
+enum class Request { run, help, version, unknown_option, unexpected_argument };
+
+struct ParsedArguments {
+    Request request = Request::run;
+    std::string_view offending;  // the refused argument
+};
+
+// A long option written whole or shortened to any unambiguous beginning, as
+// getopt_long takes it ("--he" for "--help").
+bool is_long_option(std::string_view argument, std::string_view option) {
+    return argument.size() > 2 && option.starts_with(argument);
+}
+
+// The first argument that asks for something decides, as with getopt: the
+// options after it are not looked at.
+ParsedArguments parse_arguments(const std::vector<std::string_view>& arguments) {
+    bool options_ended = false;
+    for (std::string_view argument : arguments) {
+        if (!options_ended && argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        const bool looks_like_option = !options_ended && argument.size() > 1 && argument[0] == '-';
+        if (looks_like_option && (argument == "-h" || is_long_option(argument, "--help")))
+            return {Request::help, {}};
+        if (looks_like_option && is_long_option(argument, "--version"))
+            return {Request::version, {}};
+        if (looks_like_option)
+            return {Request::unknown_option, argument};
+        return {Request::unexpected_argument, argument};
+    }
+    return {Request::run, {}};
+}
+
+// The shared part of --help after the program's own paragraph.
+constexpr std::string_view help_body_english =
+    "It runs full-screen on a terminal of at least 80 columns and 25 rows and talks\n"
+    "in the user's language: English, as here, or Russian. Type each value and\n"
+    "press Enter. A decimal comma ends a number (12,6 is read as 12): write\n"
+    "fractions with a point. Answers are Latin letters: at the exit prompt Y ends\n"
+    "the program and N starts a new calculation.\n"
+    "\n"
+    "Keys:\n"
+    "  Enter            end the line\n"
+    "  Backspace, Left  erase the last character typed\n"
+    "  Esc              erase the whole line\n"
+    "  Ctrl+C           stop the program at once\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0      normal end, or stopped with Ctrl+C\n"
+    "  1      stopped on an arithmetic error (the report stays on the screen), or\n"
+    "         a terminal it cannot use (TERM unset, dumb or unknown)\n"
+    "  2      wrong command line\n"
+    "  128+n  ended by signal n (129 for SIGHUP, 143 for SIGTERM)\n"
+    "\n"
+    "Environment:\n"
+    "  TERM                       the terminal, as terminfo describes it\n"
+    "  NO_COLOR                   set and not empty: no colours\n"
+    "  LANGUAGE                   a list of languages by priority, as for gettext\n"
+    "                             (de:en): the first entry that is en or ru\n"
+    "                             chooses the language of the screens, the\n"
+    "                             messages and this text, also in the C locale\n"
+    "  LC_ALL, LC_MESSAGES, LANG  otherwise the first one set and not empty:\n"
+    "                             Russian for ru, C and POSIX, English for en and\n"
+    "                             any other language; Russian when none is set.\n"
+    "                             The locale's character set is the screen's\n"
+    "\n"
+    "When standard output is not a terminal, answers are read as lines and each\n"
+    "screen is written as plain text.\n"
+    "\n";
+
+constexpr std::string_view help_body_russian =
+    "Программа занимает весь экран терминала не меньше 80 столбцов и 25 строк и\n"
+    "ведет диалог на языке пользователя: по-русски, как здесь, или по-английски.\n"
+    "Каждое значение набирается и вводится клавишей Enter. Десятичная запятая\n"
+    "заканчивает число (12,6 читается как 12): дробь пишется через точку. Ответы -\n"
+    "латинские буквы: на вопрос о выходе Y завершает программу, N начинает новый\n"
+    "расчет.\n"
+    "\n"
+    "Клавиши:\n"
+    "  Enter                     закончить ввод строки\n"
+    "  Backspace, стрелка влево  стереть последний набранный знак\n"
+    "  Esc                       стереть всю строку\n"
+    "  Ctrl+C                    прервать программу\n"
+    "\n"
+    "Параметры:\n"
+    "  -h, --help       показать эту справку и выйти\n"
+    "      --version    показать версию и выйти\n"
+    "\n"
+    "Код выхода:\n"
+    "  0      обычное завершение или прерывание по Ctrl+C\n"
+    "  1      остановка из-за арифметической ошибки (сообщение остается на экране)\n"
+    "         или терминал, с которым программа не может работать (TERM не задана,\n"
+    "         равна dumb или неизвестна)\n"
+    "  2      неверная командная строка\n"
+    "  128+n  завершение по сигналу n (129 - SIGHUP, 143 - SIGTERM)\n"
+    "\n"
+    "Переменные окружения:\n"
+    "  TERM                       терминал, как его описывает база terminfo\n"
+    "  NO_COLOR                   задана и непуста: без цветов\n"
+    "  LANGUAGE                   список языков по порядку предпочтения, как для\n"
+    "                             gettext (de:en): первый из en и ru в нем\n"
+    "                             выбирает язык экранов, сообщений и этой\n"
+    "                             справки, и в локали C тоже\n"
+    "  LC_ALL, LC_MESSAGES, LANG  иначе первая заданная и непустая: русский для\n"
+    "                             ru, C и POSIX, английский для en и любого\n"
+    "                             другого языка; русский, если не задана ни одна.\n"
+    "                             Кодировка локали - кодировка экрана\n"
+    "\n"
+    "Если стандартный вывод - не терминал, ответы читаются строками, а каждый\n"
+    "экран выводится простым текстом.\n"
+    "\n";
+
+std::string help_text(const ProgramAbout& about, Language language) {
+    const std::string name(about.name);
+    if (language == Language::russian) {
+        return "Использование: " + name + " [ПАРАМЕТР]\n\n" + std::string(about.summary_russian) +
+               "\n" + std::string(help_body_russian) + "Руководство: man " + name + "\n";
+    }
+    return "Usage: " + name + " [OPTION]\n\n" + std::string(about.summary_english) + "\n" +
+           std::string(help_body_english) + "Manual: man -L en " + name + "\n";
+}
+
+std::string version_text(const ProgramAbout& about, Language language) {
+    const std::string first_lines = std::string(about.name) + " (transformer_design) " +
+                                    PROJECT_VERSION_TEXT +
+                                    "\n"
+                                    "Copyright 2026 The transformer_design authors\n";
+    if (language == Language::russian) {
+        return first_lines +
+               "Лицензия: MIT.\n"
+               "Это свободное ПО: вы можете изменять и распространять его.\n"
+               "Никаких гарантий в пределах, допускаемых законом.\n";
+    }
+    return first_lines +
+           "License: MIT.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+// The argument as it can stand inside a one-line message: control characters
+// (a newline among them) shown as '?'.
+std::string quotable(std::string_view argument) {
+    std::string text(argument);
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return text;
+}
+
+std::string usage_error_text(const ProgramAbout& about, Language language,
+                             const ParsedArguments& parsed) {
+    const std::string name(about.name);
+    const std::string argument = quotable(parsed.offending);
+    const bool option = parsed.request == Request::unknown_option;
+    if (language == Language::russian) {
+        return name + (option ? ": неизвестный параметр «" : ": лишний аргумент «") + argument +
+               "»; справка: " + name + " --help\n";
+    }
+    return name + (option ? ": unrecognized option '" : ": unexpected argument '") + argument +
+           "'; try '" + name + " --help'\n";
+}
+
+// As GNU tools say it when their output could not be written.
+std::string write_error_text(const ProgramAbout& about, Language language, int error_number) {
+    const std::string reason =
+        error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string();
+    if (language == Language::russian)
+        return std::string(about.name) + ": ошибка записи" + reason + "\n";
+    return std::string(about.name) + ": write error" + reason + "\n";
+}
+
+// Writes `text` to standard output and closes it, so that a full device or a
+// descriptor that takes nothing shows as a failure, not as text shown. The
+// error number of the first failure, 0 when all went out.
+int write_standard_output(std::string_view text) {
+    errno = 0;
+    int error_number = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        error_number = errno != 0 ? errno : EIO;
+    if (std::fclose(stdout) != 0 && error_number == 0)
+        error_number = errno != 0 ? errno : EIO;
+    return error_number;
+}
+
+}  // namespace
+
+CommandLineAnswer answer_command_line(const std::vector<std::string_view>& arguments,
+                                      const ProgramAbout& about, Language language) {
+    const ParsedArguments parsed = parse_arguments(arguments);
+    CommandLineAnswer answer;
+    switch (parsed.request) {
+        case Request::run:
+            answer.run_program = true;
+            break;
+        case Request::help:
+            answer.standard_output = help_text(about, language);
+            break;
+        case Request::version:
+            answer.standard_output = version_text(about, language);
+            break;
+        case Request::unknown_option:
+        case Request::unexpected_argument:
+            answer.exit_status = 2;
+            answer.standard_error = usage_error_text(about, language, parsed);
+            break;
+    }
+    return answer;
+}
+
+void handle_command_line(int argc, char** argv, const ProgramAbout& about) {
+    if (argc <= 1)
+        return;
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const Language language = user_language();
+    const CommandLineAnswer answer = answer_command_line(arguments, about, language);
+    if (answer.run_program)
+        return;
+    const bool has_output = !answer.standard_output.empty();
+    if (const int error_number = has_output ? write_standard_output(answer.standard_output) : 0) {
+        const std::string message = write_error_text(about, language, error_number);
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::exit(1);
+    }
+    std::fwrite(answer.standard_error.data(), 1, answer.standard_error.size(), stderr);
+    std::exit(answer.exit_status);
+}
+
+}  // namespace console
