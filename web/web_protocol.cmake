@@ -1,5 +1,5 @@
 # The constants the page shares with the console's web terminal, read from the
-# headers that define them (console/platform/web/web_protocol.h, console/tone/tone_figures.h): each
+# headers that define them (console/platform/web/web_protocol.h, console/platform/tone_figures.h): each
 # `inline constexpr` int or string there becomes web_protocol_<name> here and a
 # field of `web_protocol` in the JavaScript the page loads before page.js.
 
@@ -59,7 +59,7 @@ function(write_web_protocol_js output)
   endforeach()
   file(CONFIGURE OUTPUT ${output} CONTENT
 "// What the console's web terminal and page.js agree on, written by the build
-// from console/platform/web/web_protocol.h and console/tone/tone_figures.h.
+// from console/platform/web/web_protocol.h and console/platform/tone_figures.h.
 'use strict';
 
 const web_protocol = Object.freeze({

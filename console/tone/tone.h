@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "tone/tone_figures.h"
+#include "platform/tone_figures.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
-#include "tone/tone_figures.h"
+#include "platform/tone_figures.h"
 
 namespace console {
 

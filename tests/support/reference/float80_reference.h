@@ -356,7 +356,7 @@ inline Float80 x87_floor(Float80 a) {
     return from_hardware(std::floor(to_hardware(a)));
 }
 
-// The faults as console/arithmetic.cpp judges them, from operands and result:
+// The faults as console/numeric/numeric.cpp judges them, from operands and result:
 // 5 invalid (a NaN out of non-NaN operands), 6 overflow (an infinity out of finite
 // ones), 11 division by zero (a division by zero, or a NaN quotient of non-NaNs).
 inline int judged_fault(Float80 a, Float80 b, Float80 r, bool division) {
