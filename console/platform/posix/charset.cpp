@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -81,6 +82,25 @@ std::unique_ptr<LocaleCharset> LocaleCharset::from_locale() {
     if (charset == nullptr || needs_no_conversion(charset))
         return nullptr;
     return named(charset);
+}
+
+bool LocaleCharset::needs_no_conversion_by_name(const char* locale_name) {
+    if (locale_name == nullptr)
+        return true;
+    const std::string_view name(locale_name);
+    if (name == "C" || name == "POSIX")
+        return true;
+    // language[_territory][.codeset][@modifier], the codeset compared as the C
+    // library compares it: its letters and digits, case aside.
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || name.find('/') != std::string_view::npos)
+        return false;
+    std::string codeset;
+    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return codeset == "utf8";
 }
 
 std::unique_ptr<LocaleCharset> LocaleCharset::named(const char* charset) {

@@ -16,6 +16,11 @@ class LocaleCharset {
     // conversion is needed: UTF-8, or the C locale's ASCII, which tells nothing
     // about the terminal.
     static std::unique_ptr<LocaleCharset> from_locale();
+    // Whether the name of the locale's LC_CTYPE (LC_ALL, LC_CTYPE or LANG, the
+    // first set and not empty; null for none) settles that nothing is converted,
+    // so that the locale need not be loaded: none, "C" or "POSIX", or a name whose
+    // codeset is UTF-8, which the C library loads as UTF-8 or not at all.
+    static bool needs_no_conversion_by_name(const char* locale_name);
     // For a named character set, e.g. "KOI8-R"; nothing when iconv lacks it.
     static std::unique_ptr<LocaleCharset> named(const char* charset);
     ~LocaleCharset();

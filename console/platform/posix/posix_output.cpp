@@ -65,8 +65,7 @@ bool ending_signal_arrived() {
 // The shell's shared descriptor keeps its blocking mode. Without a descriptor of
 // our own (none left, no device name) writes block as before.
 void open_output_descriptor() {
-    if (isatty(STDOUT_FILENO) != 1)
-        return;
+    // ttyname fails for what is no terminal: no isatty of its own is asked first.
     const char* name = ttyname(STDOUT_FILENO);
     if (name == nullptr)
         return;

@@ -316,6 +316,16 @@ TerminalCapabilities describe_or_stop() {
     return capabilities;
 }
 
+// The name the C library takes LC_CTYPE's locale from; null for none.
+const char* ctype_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return nullptr;
+}
+
 // A stack limit below what the program needs is raised where the hard limit
 // lets it (the main stack grows up to the limit in force when it grows); where
 // it does not, the program says so and ends before it touches the terminal.
@@ -342,7 +352,10 @@ Platform& open_posix_terminal() {
     take_enough_stack();
     if (!open_standard_descriptors())
         std::_Exit(1);  // with no standard error to say so
-    std::setlocale(LC_CTYPE, "");
+    // A UTF-8 locale is not loaded only to learn that it is UTF-8: that is most
+    // of a start's reading of files.
+    if (!LocaleCharset::needs_no_conversion_by_name(ctype_locale_name()))
+        std::setlocale(LC_CTYPE, "");
     const TerminalCapabilities capabilities = describe_or_stop();
     start_output_clock();
     if (!open_wake_descriptor())

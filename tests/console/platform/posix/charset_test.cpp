@@ -85,3 +85,26 @@ TEST(LocaleCharset, ACharacterTheSetLacksGetsAReadableStandIn) {
 }
 
 }  // namespace
+
+// The locale is loaded only where its name leaves the character set open: a
+// codeset other than UTF-8, a name without one (its set is the locale's own), an
+// alias or a path.
+TEST(LocaleCharset, OnlyANameThatLeavesTheSetOpenHasTheLocaleLoaded) {
+    // clang-format off
+    const struct {
+        const char* name;
+        bool settled;
+    } cases[] = {
+        {nullptr, true}, {"C", true}, {"POSIX", true},
+        {"C.UTF-8", true}, {"C.utf8", true}, {"ru_RU.UTF-8", true}, {"en_GB.utf8@euro", true},
+        {"ru_RU.Utf_8", true},
+        {"ru_RU.KOI8-R", false}, {"ru_RU", false}, {"russian", false}, {"ru_RU.UTF-16", false},
+        {"ru_RU.UTF-8x", false}, {"ru_RU@UTF-8", false}, {"/tmp/locales/ru_RU.UTF-8", false},
+        {"C.", false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocaleCharset::needs_no_conversion_by_name(c.name), c.settled)
+            << (c.name ? c.name : "(none)");
+    }
+}
