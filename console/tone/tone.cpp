@@ -23,62 +23,32 @@ constexpr int ticks_per_pause = 8;
 // under a tight memory limit.
 constexpr std::size_t player_stack_size = 256 * 1024;
 
-// floor((a x b + addend) / divisor), whose products of nanoseconds and timer
-// periods pass 64 bits after a few hours; the quotient itself fits. Portable:
-// 32-bit ARM has no 128-bit integer type, so the product is kept in two halves
-// and divided bit by bit (a few times per tone).
-struct WideProduct {
-    std::uint64_t high;
-    std::uint64_t low;
-};
-
-WideProduct multiply_wide(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t low_half = 0xffffffffu;
-    const std::uint64_t low_low = (a & low_half) * (b & low_half);
-    const std::uint64_t low_high = (a & low_half) * (b >> 32);
-    const std::uint64_t high_low = (a >> 32) * (b & low_half);
-    const std::uint64_t high_high = (a >> 32) * (b >> 32);
-    const std::uint64_t middle = (low_low >> 32) + (low_high & low_half) + (high_low & low_half);
-    return {high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
-            (middle << 32) | (low_low & low_half)};
+// The tick in progress at `elapsed` nanoseconds and the first nanosecond of a
+// later tick, each exact in 64 bits: whole seconds and the nanoseconds left are
+// turned into timer periods apart, so no product passes 64 bits for centuries
+// of uptime (and 32-bit ARM has no wider integer type).
+std::uint64_t tick_at(std::uint64_t elapsed) {
+    const std::uint64_t periods_in_seconds = elapsed / nanoseconds_per_second * timer_hz;
+    const std::uint64_t rest =
+        periods_in_seconds % timer_periods_per_tick * nanoseconds_per_second +
+        elapsed % nanoseconds_per_second * timer_hz;
+    return periods_in_seconds / timer_periods_per_tick +
+           rest / (timer_periods_per_tick * nanoseconds_per_second);
 }
 
-// The quotient of a wide value whose high half is below the divisor.
-std::uint64_t divide_wide(WideProduct n, std::uint64_t divisor) {
-    std::uint64_t remainder = n.high;
-    std::uint64_t quotient = 0;
-    for (int bit = 63; bit >= 0; --bit) {
-        const bool carried_out = (remainder >> 63) != 0;
-        remainder = (remainder << 1) | ((n.low >> bit) & 1);
-        quotient <<= 1;
-        if (carried_out || remainder >= divisor) {
-            remainder -= divisor;
-            quotient |= 1;
-        }
-    }
-    return quotient;
-}
-
-std::uint64_t multiply_divide(std::uint64_t a, std::uint64_t b, std::uint64_t addend,
-                              std::uint64_t divisor) {
-    WideProduct product = multiply_wide(a, b);
-    product.low += addend;
-    product.high += product.low < addend;
-    return divide_wide(product, divisor);
+// Rounded up, so that a pause never ends before its tick.
+std::uint64_t start_of_tick(std::uint64_t tick) {
+    const std::uint64_t periods = tick * timer_periods_per_tick;
+    const std::uint64_t rest = periods % timer_hz * nanoseconds_per_second;
+    return periods / timer_hz * nanoseconds_per_second + (rest + timer_hz - 1) / timer_hz;
 }
 
 }  // namespace
 
 // The platform's clock is monotonic from its epoch, so `now` is never negative.
 Time end_of_pause_after(Time now) {
-    constexpr std::uint64_t tick_length_numerator = timer_periods_per_tick * nanoseconds_per_second;
     const auto elapsed = static_cast<std::uint64_t>(std::max<Time::rep>(now.count(), 0));
-    const std::uint64_t current_tick = multiply_divide(elapsed, timer_hz, 0, tick_length_numerator);
-    const std::uint64_t target_tick = current_tick + ticks_per_pause;
-    // Rounded up so the pause never ends before the tick.
-    const std::uint64_t target =
-        multiply_divide(target_tick, tick_length_numerator, timer_hz - 1, timer_hz);
-    return Time{static_cast<Time::rep>(target)};
+    return Time{static_cast<Time::rep>(start_of_tick(tick_at(elapsed) + ticks_per_pause))};
 }
 
 namespace {
