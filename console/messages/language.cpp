@@ -36,9 +36,7 @@ std::optional<Language> language_of_entry(std::string_view entry) {
 // first users rely on); English for English and for any other language, whose
 // readers English serves better.
 Language language_of_locale(std::string_view locale) {
-    const std::string_view language = language_part(locale);
-    return language == "ru" || language == "C" || language == "POSIX" ? Language::russian
-                                                                      : Language::english;
+    return language_of_entry(locale).value_or(Language::english);
 }
 
 }  // namespace
