@@ -24,19 +24,20 @@ constexpr int longest_useful_rewrite = 8;
 constexpr std::size_t longest_cursor_position = 8;
 
 // How a state was reached: from the start, from the previous row's end (an
-// entry), or from another state of the row, with what was done on the way.
-// Left unset in the table until its state is reached (a table holds thousands).
+// entry), or from another state of the row (its column and pen), with what
+// was done there on the way. Packed in 32 bits, as the tables hold thousands
+// and are most of the memory a first screen touches; left unset in a table
+// until its state is reached.
 struct Back {
     enum class From : std::uint8_t { start, entry, state };
-    From from;
-    bool acted;
-    PaintKind kind;
-    std::int8_t column;  // the state or end column it came from
-    std::int16_t pen;    // the pen index there
-    std::int8_t action_column;
-    std::int8_t count;
+    From from : 2;
+    bool acted : 1;
+    PaintKind kind : 2;
+    unsigned column : 7;  // the state or end column it came from, where it acted
+    unsigned pen : 9;     // the pen index there
+    unsigned count : 7;
 };
-static_assert(sizeof(Back) == 8 && state_columns <= 127);
+static_assert(sizeof(Back) == 4 && state_columns < (1 << 7) && screen_columns < (1 << 7));
 
 int background_of(int attribute) {
     return (attribute >> 4) & 7;
@@ -99,29 +100,14 @@ class Pens {
     std::vector<int> pens_;
 };
 
-// The costs and back steps of every state and end of every row painted.
-class Table {
+// One row's part of a table: a cost and a back step for each column and pen.
+class TableRow {
   public:
-    Table(std::size_t rows, int pens)
-        : pens_(pens),
-          cost_(rows * state_columns * static_cast<std::size_t>(pens), infinite),
-          // Left unset (new without braces) until a row reaches them: the web
-          // build's standard library has no make_unique_for_overwrite.
-          back_(new Back[cost_.size()]) {}
-    std::size_t cost(std::size_t row, int column, int pen) const {
-        return cost_[at(row, column, pen)];
-    }
-    Back& back(std::size_t row, int column, int pen) { return back_[at(row, column, pen)]; }
-    const Back& back(std::size_t row, int column, int pen) const {
-        return back_[at(row, column, pen)];
-    }
-    // Every state from row `row` on unreached again.
-    void forget_from(std::size_t row) {
-        std::fill(cost_.begin() + static_cast<std::ptrdiff_t>(at(row, 0, 0)), cost_.end(),
-                  static_cast<StoredCost>(infinite));
-    }
-    void relax(std::size_t row, int column, int pen, std::size_t cost, const Back& back) {
-        const std::size_t k = at(row, column, pen);
+    TableRow(StoredCost* cost, Back* back, int pens) : cost_(cost), back_(back), pens_(pens) {}
+    std::size_t cost(int column, int pen) const { return cost_[at(column, pen)]; }
+    const Back& back(int column, int pen) const { return back_[at(column, pen)]; }
+    void relax(int column, int pen, std::size_t cost, const Back& back) {
+        const std::size_t k = at(column, pen);
         if (cost < cost_[k]) {
             cost_[k] = static_cast<StoredCost>(cost);
             back_[k] = back;
@@ -129,14 +115,53 @@ class Table {
     }
 
   private:
-    std::size_t at(std::size_t row, int column, int pen) const {
-        return (row * state_columns + static_cast<std::size_t>(column)) *
-                   static_cast<std::size_t>(pens_) +
-               static_cast<std::size_t>(pen);
+    std::size_t at(int column, int pen) const {
+        return static_cast<std::size_t>(column * pens_ + pen);
+    }
+    StoredCost* cost_;
+    Back* back_;
+    int pens_;
+};
+
+// The costs and back steps of every state and end of every row painted. The
+// costs of a row's states are wanted only while the row is filled, so such a
+// table keeps one row of them, set unreached again for each row.
+class Table {
+  public:
+    enum class Costs { of_every_row, of_the_row_filled };
+    Table(std::size_t rows, int pens, Costs costs)
+        : pens_(pens),
+          costs_(costs),
+          cost_((costs == Costs::of_every_row ? rows : 1) * row_size(), infinite),
+          // Left unset (new without braces) until a row reaches them: the web
+          // build's standard library has no make_unique_for_overwrite.
+          back_(new Back[rows * row_size()]) {}
+    // Row `k`, where a table of one row of costs starts it unreached.
+    TableRow row(std::size_t k) {
+        if (costs_ == Costs::of_the_row_filled)
+            return {cost_.data(), back_.get() + k * row_size(), pens_};
+        return {cost_.data() + k * row_size(), back_.get() + k * row_size(), pens_};
+    }
+    TableRow start_row(std::size_t k) {
+        if (costs_ == Costs::of_the_row_filled)
+            std::fill(cost_.begin(), cost_.end(), static_cast<StoredCost>(infinite));
+        return row(k);
+    }
+    // Every state from row `k` on unreached again.
+    void forget_from(std::size_t k) {
+        if (costs_ == Costs::of_every_row)
+            std::fill(cost_.begin() + static_cast<std::ptrdiff_t>(k * row_size()), cost_.end(),
+                      static_cast<StoredCost>(infinite));
+    }
+
+  private:
+    std::size_t row_size() const {
+        return static_cast<std::size_t>(state_columns) * static_cast<std::size_t>(pens_);
     }
     int pens_;
+    Costs costs_;
     std::vector<StoredCost> cost_;
-    std::unique_ptr<Back[]> back_;  // set where cost_ is finite
+    std::unique_ptr<Back[]> back_;  // set where a cost is finite
 };
 
 }  // namespace
@@ -196,28 +221,6 @@ RowFacts facts_of_row(const std::array<Cell, screen_columns>& model,
     return facts;
 }
 
-// REP's and ECH's costs for every count a row can have, asked for thousands of
-// times a plan.
-using CostByCount = std::array<std::size_t, screen_columns + 1>;
-
-CostByCount costs_by_count(std::size_t (*cost_of)(int)) {
-    CostByCount costs{};
-    for (int count = 1; count <= screen_columns; ++count)
-        costs[static_cast<std::size_t>(count)] = cost_of(count);
-    return costs;
-}
-
-std::size_t repeat_cost(int count) {
-    static const CostByCount costs = costs_by_count(TerminalSequences::repeat_cost);
-    return count >= 1 ? costs[static_cast<std::size_t>(count)]
-                      : TerminalSequences::repeat_cost(count);
-}
-
-std::size_t erase_characters_cost(int count) {
-    static const CostByCount costs = costs_by_count(TerminalSequences::erase_characters_cost);
-    return costs[static_cast<std::size_t>(count)];
-}
-
 // One order of the changed rows planned: the tables filled row by row, each
 // row entered from the previous row's ends, then the cheapest end of the last
 // row found and the plan read back from it.
@@ -239,8 +242,10 @@ class OrderPlan {
           start_(start),
           rows_(&rows),
           pens_(screen, rows, start.pen, colours_),
-          states_(rows.size(), pens_.size()),
-          ends_(rows.size(), pens_.size()) {}
+          colour_costs_(static_cast<std::size_t>(pens_.size() * pens_.size()), unknown_cost),
+          cheapest_end_(static_cast<std::size_t>(pens_.size())),
+          states_(rows.size(), pens_.size(), Table::Costs::of_the_row_filled),
+          ends_(rows.size(), pens_.size(), Table::Costs::of_every_row) {}
 
     void fill_rows() {
         for (std::size_t k = 0; k < rows().size(); ++k) fill_row(k);
@@ -263,12 +268,13 @@ class OrderPlan {
             return plan;
         }
         const std::size_t last = rows().size() - 1;
+        const TableRow ends = ends_.row(last);
         int best_column = 0;
         int best_pen = 0;
         plan.cost = infinite;
         for (int column = 0; column < state_columns; ++column) {
             for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = ends_.cost(last, column, pen);
+                const std::size_t cost = ends.cost(column, pen);
                 if (cost >= infinite)
                     continue;
                 const std::size_t total =
@@ -285,106 +291,131 @@ class OrderPlan {
     }
 
   private:
+    // The row being filled: where it is, its cells and their facts, and its
+    // part of each table.
+    struct Row {
+        int number;
+        const std::array<Cell, screen_columns>& cells;
+        RowFacts facts;
+        TableRow states;
+        TableRow ends;
+    };
+
+    static constexpr std::uint8_t unknown_cost = 0xFF;
+
     const std::vector<int>& rows() const { return *rows_; }
 
-    const std::array<Cell, screen_columns>& model(std::size_t k) const {
-        return screen_.cells[rows()[k] - 1];
-    }
-
     void fill_row(std::size_t k) {
-        const RowFacts facts = facts_of_row(model(k), shown_[rows()[k] - 1], colours_);
+        const int number = rows()[k];
+        const auto& cells = screen_.cells[number - 1];
+        Row row{number, cells, facts_of_row(cells, shown_[number - 1], colours_),
+                states_.start_row(k), ends_.row(k)};
         if (k == 0) {
-            enter_row(k, facts, start_.cursor, pens_.index(start_.pen), 0, Back{});
+            enter_row(row, start_.cursor, pens_.index(start_.pen), 0, Back{});
         } else {
-            enter_from_previous_row(k, facts);
+            enter_from_previous_row(row, k);
         }
         for (int column = 1; column < state_columns; ++column) {
             for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = states_.cost(k, column, pen);
+                const std::size_t cost = row.states.cost(column, pen);
                 if (cost < infinite)
-                    go_on_from(k, facts, column, pen, cost);
+                    go_on_from(row, column, pen, cost);
             }
         }
     }
 
     // Into the row: to its first change, or a little before it to write
-    // unchanged cells again where that is cheaper than the move.
-    void enter_row(std::size_t k, const RowFacts& facts, Position from, int pen, std::size_t cost,
-                   const Back& back) {
-        const int row = rows()[k];
-        const int first = facts.next_change[1];
+    // unchanged cells again where that is cheaper than the move. From another
+    // row a move costs a byte at least: where even that is no cheaper than
+    // the way found, the move is not worked out.
+    void enter_row(Row& row, Position from, int pen, std::size_t cost, const Back& back) {
+        const int first = row.facts.next_change[1];
+        const std::size_t least_move = from.row != 0 && from.row != row.number ? 1 : 0;
         for (int column = first; column >= std::max(1, first - longest_useful_rewrite); --column) {
-            if (column < first && model(k)[column - 1].character == 0)
+            if (column < first && row.cells[column - 1].character == 0)
                 break;
-            states_.relax(k, column, pen, cost + sequences_.move_cost(from, {row, column}), back);
+            if (cost + least_move >= row.states.cost(column, pen))
+                continue;
+            row.states.relax(column, pen, cost + sequences_.move_cost(from, {row.number, column}),
+                             back);
         }
     }
 
     // An end dearer than the cheapest in its pen by more than a CUP can never
     // give the cheapest entry: it is not tried.
-    void enter_from_previous_row(std::size_t k, const RowFacts& facts) {
-        std::vector<std::size_t> cheapest_end(static_cast<std::size_t>(pens_.size()), infinite);
+    void enter_from_previous_row(Row& row, std::size_t k) {
+        const TableRow previous = ends_.row(k - 1);
+        const int previous_number = rows()[k - 1];
+        std::fill(cheapest_end_.begin(), cheapest_end_.end(), infinite);
         for (int column = 0; column < state_columns; ++column)
             for (int pen = 0; pen < pens_.size(); ++pen)
-                cheapest_end[pen] = std::min(cheapest_end[pen], ends_.cost(k - 1, column, pen));
+                cheapest_end_[pen] = std::min(cheapest_end_[pen], previous.cost(column, pen));
         for (int column = 0; column < state_columns; ++column) {
             for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = ends_.cost(k - 1, column, pen);
-                if (cost >= infinite || cost > cheapest_end[pen] + longest_cursor_position)
+                const std::size_t cost = previous.cost(column, pen);
+                if (cost >= infinite || cost > cheapest_end_[pen] + longest_cursor_position)
                     continue;
                 Back back{};
                 back.from = Back::From::entry;
-                back.column = static_cast<std::int8_t>(column);
-                back.pen = static_cast<std::int16_t>(pen);
-                enter_row(k, facts, {rows()[k - 1], column}, pen, cost, back);
+                back.column = static_cast<unsigned>(column);
+                back.pen = static_cast<unsigned>(pen);
+                enter_row(row, {previous_number, column}, pen, cost, back);
             }
         }
     }
 
     // Everything that may follow a state: moving on over unchanged cells, and
     // painting its cell in each pen worth having there.
-    void go_on_from(std::size_t k, const RowFacts& facts, int column, int pen, std::size_t cost) {
+    void go_on_from(Row& row, int column, int pen, std::size_t cost) {
         Back from_here{};
         from_here.from = Back::From::state;
-        from_here.column = static_cast<std::int8_t>(column);
-        from_here.pen = static_cast<std::int16_t>(pen);
-        move_on(k, facts, column, pen, cost, from_here);
-        if (column > screen_columns || model(k)[column - 1].character == 0)
+        from_here.column = static_cast<unsigned>(column);
+        from_here.pen = static_cast<unsigned>(pen);
+        move_on(row, column, pen, cost, from_here);
+        if (column > screen_columns)
             return;
-        for (int to_pen : pens_for_cell(model(k)[column - 1], pen)) {
+        const Cell& cell = row.cells[column - 1];
+        if (cell.character == 0)
+            return;
+        for (int to_pen : pens_for_cell(cell, pen)) {
             if (to_pen < 0)
                 continue;
             Back acted = from_here;
             acted.acted = true;
-            acted.action_column = static_cast<std::int8_t>(column);
-            const std::size_t coloured =
-                cost + sequences_.colour_change_cost(pens_.pen(pen), pens_.pen(to_pen));
-            write_from(k, facts, column, to_pen, coloured, acted);
-            if (may_erase_ && model(k)[column - 1].character == U' ')
-                erase_from(k, facts, column, to_pen, coloured, acted);
+            const std::size_t coloured = cost + colour_cost(pen, to_pen);
+            write_from(row, cell.character, column, to_pen, coloured, acted);
+            if (may_erase_ && cell.character == U' ')
+                erase_from(row, column, to_pen, coloured, acted);
         }
     }
 
+    // The colour change between two of the pens, worked out once a plan.
+    std::size_t colour_cost(int from, int to) {
+        std::uint8_t& known = colour_costs_[static_cast<std::size_t>(from * pens_.size() + to)];
+        if (known == unknown_cost)
+            known = static_cast<std::uint8_t>(
+                sequences_.colour_change_cost(pens_.pen(from), pens_.pen(to)));
+        return known;
+    }
+
     // To the row's next change, or, past its last, to the row's end.
-    void move_on(std::size_t k, const RowFacts& facts, int column, int pen, std::size_t cost,
-                 const Back& from_here) {
-        const int row = rows()[k];
-        const int next = facts.next_change[column];
+    void move_on(Row& row, int column, int pen, std::size_t cost, const Back& from_here) {
+        const int next = row.facts.next_change[column];
         if (next > screen_columns) {
             const int cursor =
                 column <= screen_columns ? column : column_after_last(terminal_columns_);
-            ends_.relax(k, cursor, pen, cost, from_here);
+            row.ends.relax(cursor, pen, cost, from_here);
         } else if (column < next) {
-            states_.relax(k, next, pen, cost + sequences_.move_cost({row, column}, {row, next}),
-                          from_here);
+            row.states.relax(next, pen,
+                             cost + sequences_.move_cost({row.number, column}, {row.number, next}),
+                             from_here);
         }
     }
 
     // The cell's own attribute, and for a blank the pen in force with the
-    // blank's background (a blank shows only its background).
+    // blank's background (a blank needs only its background changed).
     std::array<int, 2> pens_for_cell(const Cell& cell, int pen) const {
-        std::array<int, 2> candidates = {
-            pens_.index(colours_ <= 0 ? pens_.pen(pen) : cell.attribute), -1};
+        std::array<int, 2> candidates = {colours_ <= 0 ? pen : pens_.index(cell.attribute), -1};
         if (colours_ > 0 && cell.character == U' ' && pens_.pen(pen) >= 0)
             candidates[1] =
                 pens_.index((pens_.pen(pen) & ~0x70) | (background_of(cell.attribute) << 4));
@@ -394,49 +425,52 @@ class OrderPlan {
     }
 
     // The cell written, then REP to its run's last change or to its end.
-    void write_from(std::size_t k, const RowFacts& facts, int column, int to_pen, std::size_t cost,
+    void write_from(Row& row, char32_t character, int column, int to_pen, std::size_t cost,
                     Back acted) {
-        const char32_t character = model(k)[column - 1].character;
-        const std::size_t written = cost + utf8_bytes(character);
+        const std::size_t character_bytes = utf8_bytes(character);
+        const std::size_t written = cost + character_bytes;
         acted.kind = PaintKind::write;
         acted.count = 1;
-        states_.relax(k, column + 1, to_pen, written, acted);
+        row.states.relax(column + 1, to_pen, written, acted);
         if (!may_repeat_)
             return;
-        for (const int last : {facts.last_needed[column], facts.run_end[column]}) {
+        for (const int last : {row.facts.last_needed[column], row.facts.run_end[column]}) {
             const int count = last - column + 1;
-            const std::size_t repeat = repeat_cost(count - 1);
-            if (count < 2 || repeat >= static_cast<std::size_t>(count - 1) * utf8_bytes(character))
+            if (count < 2)
+                continue;
+            const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
+            if (repeat >= static_cast<std::size_t>(count - 1) * character_bytes)
                 continue;
             acted.kind = PaintKind::repeat;
-            acted.count = static_cast<std::int8_t>(count);
-            states_.relax(k, column + count, to_pen, written + repeat, acted);
+            acted.count = static_cast<unsigned>(count);
+            row.states.relax(column + count, to_pen, written + repeat, acted);
         }
     }
 
     // ECH over the blanks to the run's last change, and EL where the run of
     // blanks reaches the row's end.
-    void erase_from(std::size_t k, const RowFacts& facts, int column, int to_pen, std::size_t cost,
-                    Back acted) {
-        const int row = rows()[k];
-        const int end = facts.run_end[column] + 1;
-        if (facts.last_needed[column] >= column) {
-            const int count = facts.last_needed[column] - column + 1;
-            const std::size_t erased = cost + erase_characters_cost(count);
+    void erase_from(Row& row, int column, int to_pen, std::size_t cost, Back acted) {
+        const int end = row.facts.run_end[column] + 1;
+        const int last_needed = row.facts.last_needed[column];
+        if (last_needed >= column) {
+            const int count = last_needed - column + 1;
+            const std::size_t erased = cost + TerminalSequences::erase_characters_cost(count);
             acted.kind = PaintKind::erase;
-            acted.count = static_cast<std::int8_t>(count);
-            const int after = facts.next_change[facts.last_needed[column] + 1];
+            acted.count = static_cast<unsigned>(count);
+            const int after = row.facts.next_change[last_needed + 1];
             if (after > screen_columns) {
-                ends_.relax(k, column, to_pen, erased, acted);
+                row.ends.relax(column, to_pen, erased, acted);
             } else {
-                states_.relax(k, after, to_pen,
-                              erased + sequences_.move_cost({row, column}, {row, after}), acted);
+                row.states.relax(
+                    after, to_pen,
+                    erased + sequences_.move_cost({row.number, column}, {row.number, after}),
+                    acted);
             }
         }
         if (end > screen_columns && may_erase_line_) {
             acted.kind = PaintKind::erase_line;
-            acted.count = static_cast<std::int8_t>(screen_columns + 1 - column);
-            ends_.relax(k, column, to_pen, cost + erase_line.size(), acted);
+            acted.count = static_cast<unsigned>(screen_columns + 1 - column);
+            row.ends.relax(column, to_pen, cost + erase_line.size(), acted);
         }
     }
 
@@ -452,23 +486,23 @@ class OrderPlan {
     std::vector<PaintAction> actions_back_from(int column, int pen) {
         std::vector<PaintAction> actions;
         std::size_t k = rows().size() - 1;
-        Back step = ends_.back(k, column, pen);
+        Back step = ends_.row(k).back(column, pen);
         int pen_here = pen;
         for (;;) {
             if (step.acted) {
-                actions.push_back(
-                    {step.kind, rows()[k], step.action_column, step.count, pens_.pen(pen_here)});
+                actions.push_back({step.kind, rows()[k], static_cast<int>(step.column),
+                                   static_cast<int>(step.count), pens_.pen(pen_here)});
             }
             if (step.from == Back::From::start)
                 break;
             if (step.from == Back::From::entry) {
                 --k;
-                pen_here = step.pen;
-                step = ends_.back(k, step.column, step.pen);
+                pen_here = static_cast<int>(step.pen);
+                step = ends_.row(k).back(static_cast<int>(step.column), pen_here);
                 continue;
             }
-            pen_here = step.pen;
-            step = states_.back(k, step.column, step.pen);
+            pen_here = static_cast<int>(step.pen);
+            step = states_.row(k).back(static_cast<int>(step.column), pen_here);
         }
         std::reverse(actions.begin(), actions.end());
         return actions;
@@ -485,6 +519,8 @@ class OrderPlan {
     PaintStart start_;
     const std::vector<int>* rows_;
     Pens pens_;
+    std::vector<std::uint8_t> colour_costs_;  // unknown_cost until asked
+    std::vector<std::size_t> cheapest_end_;   // by pen, of the row before
     Table states_;
     Table ends_;
 };
