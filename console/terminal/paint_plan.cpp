@@ -24,18 +24,52 @@ constexpr int longest_useful_rewrite = 8;
 constexpr std::size_t longest_cursor_position = 8;
 
 // How a state was reached: from the start, from the previous row's end (an
-// entry), or from another state of the row (its column and pen), with what
-// was done there on the way. Packed in 32 bits, as the tables hold thousands
-// and are most of the memory a first screen touches; left unset in a table
-// until its state is reached.
-struct Back {
-    enum class From : std::uint8_t { start, entry, state };
-    From from : 2;
-    bool acted : 1;
-    PaintKind kind : 2;
-    unsigned column : 7;  // the state or end column it came from, where it acted
-    unsigned pen : 9;     // the pen index there
-    unsigned count : 7;
+// entry), or from another state of the row (its column and pen), and what was
+// done there on the way. Packed in 32 bits, as the tables hold thousands and
+// are most of the memory a first screen touches; left unset in a table until
+// its state is reached.
+class Back {
+  public:
+    enum class From : std::uint32_t { start, entry, state };
+
+    Back() = default;  // unset
+    static constexpr Back start() { return Back(0); }
+    static constexpr Back entry(int column, int pen) { return Back(From::entry, column, pen); }
+    static constexpr Back state(int column, int pen) { return Back(From::state, column, pen); }
+    // This step with `kind` done `count` times at its column.
+    constexpr Back acting(PaintKind kind, int count) const {
+        return Back((bits_ & ~(kind_mask | count_mask)) | acted_bit |
+                    (static_cast<std::uint32_t>(kind) << kind_shift) |
+                    (static_cast<std::uint32_t>(count) << count_shift));
+    }
+
+    From from() const { return static_cast<From>(bits_ & from_mask); }
+    bool acted() const { return (bits_ & acted_bit) != 0; }
+    PaintKind kind() const { return static_cast<PaintKind>((bits_ & kind_mask) >> kind_shift); }
+    int column() const { return static_cast<int>((bits_ & column_mask) >> column_shift); }
+    int pen() const { return static_cast<int>((bits_ & pen_mask) >> pen_shift); }
+    int count() const { return static_cast<int>(bits_ >> count_shift); }
+
+  private:
+    // from 2 bits, acted 1, kind 2, column 7, pen 13, count 7.
+    static constexpr std::uint32_t from_mask = 0x3;
+    static constexpr std::uint32_t acted_bit = 0x4;
+    static constexpr int kind_shift = 3;
+    static constexpr std::uint32_t kind_mask = 0x3U << kind_shift;
+    static constexpr int column_shift = 5;
+    static constexpr std::uint32_t column_mask = 0x7FU << column_shift;
+    static constexpr int pen_shift = 12;
+    static constexpr std::uint32_t pen_mask = 0x1FFFU << pen_shift;
+    static constexpr int count_shift = 25;
+    static constexpr std::uint32_t count_mask = 0x7FU << count_shift;
+
+    explicit constexpr Back(std::uint32_t bits) : bits_(bits) {}
+    constexpr Back(From from, int column, int pen)
+        : bits_(static_cast<std::uint32_t>(from) |
+                (static_cast<std::uint32_t>(column) << column_shift) |
+                (static_cast<std::uint32_t>(pen) << pen_shift)) {}
+
+    std::uint32_t bits_;
 };
 static_assert(sizeof(Back) == 4 && state_columns < (1 << 7) && screen_columns < (1 << 7));
 
@@ -103,7 +137,8 @@ class Pens {
 // One row's part of a table: a cost and a back step for each column and pen.
 class TableRow {
   public:
-    TableRow(StoredCost* cost, Back* back, int pens) : cost_(cost), back_(back), pens_(pens) {}
+    TableRow(StoredCost* cost, Back* back, int pens)
+        : cost_(cost), back_(back), pens_(static_cast<std::size_t>(pens)) {}
     std::size_t cost(int column, int pen) const { return cost_[at(column, pen)]; }
     const Back& back(int column, int pen) const { return back_[at(column, pen)]; }
     void relax(int column, int pen, std::size_t cost, const Back& back) {
@@ -116,11 +151,11 @@ class TableRow {
 
   private:
     std::size_t at(int column, int pen) const {
-        return static_cast<std::size_t>(column * pens_ + pen);
+        return static_cast<std::size_t>(column) * pens_ + static_cast<std::size_t>(pen);
     }
     StoredCost* cost_;
     Back* back_;
-    int pens_;
+    std::size_t pens_;  // not an int, which every store of a cost might change
 };
 
 // The costs and back steps of every state and end of every row painted. The
@@ -166,18 +201,6 @@ class Table {
 
 }  // namespace
 
-bool needs_paint(const Cell& model, const ShownCell& shown, int colours) {
-    if (model.character == 0)
-        return false;
-    if (shown.character != model.character)
-        return true;
-    if (colours <= 0)
-        return false;
-    if (shown.attribute < 0 || background_of(shown.attribute) != background_of(model.attribute))
-        return true;
-    return model.character != U' ' && (model.attribute & 0x8F) != (shown.attribute & 0x8F);
-}
-
 PaintPlanner::PaintPlanner(const TerminalCapabilities& capabilities,
                            const TerminalSequences& sequences, int terminal_columns)
     : capabilities_(capabilities), sequences_(sequences), terminal_columns_(terminal_columns) {}
@@ -200,8 +223,8 @@ struct RowFacts {
     int last_needed[state_columns + 1];
 };
 
-RowFacts facts_of_row(const std::array<Cell, screen_columns>& model,
-                      const std::array<ShownCell, screen_columns>& shown, int colours) {
+RowFacts facts_of_row(const std::array<Cell, screen_columns>& model, const ShownRow& shown,
+                      int colours) {
     RowFacts facts;
     facts.next_change[screen_columns + 1] = screen_columns + 1;
     for (int c = screen_columns; c >= 1; --c) {
@@ -226,9 +249,9 @@ RowFacts facts_of_row(const std::array<Cell, screen_columns>& model,
 // row found and the plan read back from it.
 class OrderPlan {
   public:
-    OrderPlan(const Screen& screen, const ShownGrid& shown,
-              const TerminalCapabilities& capabilities, const TerminalSequences& sequences,
-              int terminal_columns, PaintStart start, const std::vector<int>& rows)
+    OrderPlan(const Screen& screen, ShownRows shown, const TerminalCapabilities& capabilities,
+              const TerminalSequences& sequences, int terminal_columns, PaintStart start,
+              const std::vector<int>& rows)
         : screen_(screen),
           shown_(shown),
           sequences_(sequences),
@@ -243,7 +266,7 @@ class OrderPlan {
           rows_(&rows),
           pens_(screen, rows, start.pen, colours_),
           colour_costs_(static_cast<std::size_t>(pens_.size() * pens_.size()), unknown_cost),
-          cheapest_end_(static_cast<std::size_t>(pens_.size())),
+          cheapest_ends_(rows.size() * static_cast<std::size_t>(pens_.size()), infinite),
           states_(rows.size(), pens_.size(), Table::Costs::of_the_row_filled),
           ends_(rows.size(), pens_.size(), Table::Costs::of_every_row) {}
 
@@ -299,6 +322,7 @@ class OrderPlan {
         RowFacts facts;
         TableRow states;
         TableRow ends;
+        std::size_t* cheapest_ends;  // by pen, kept as the ends are reached
     };
 
     static constexpr std::uint8_t unknown_cost = 0xFF;
@@ -308,16 +332,25 @@ class OrderPlan {
     void fill_row(std::size_t k) {
         const int number = rows()[k];
         const auto& cells = screen_.cells[number - 1];
-        Row row{number, cells, facts_of_row(cells, shown_[number - 1], colours_),
-                states_.start_row(k), ends_.row(k)};
+        std::size_t* const cheapest_ends = cheapest_ends_of(k);
+        std::fill(cheapest_ends, cheapest_ends + pens_.size(), infinite);
+        Row row{number,
+                cells,
+                facts_of_row(cells, shown_.row(number), colours_),
+                states_.start_row(k),
+                ends_.row(k),
+                cheapest_ends};
         if (k == 0) {
-            enter_row(row, start_.cursor, pens_.index(start_.pen), 0, Back{});
+            enter_row(row, start_.cursor, pens_.index(start_.pen), 0, Back::start());
         } else {
             enter_from_previous_row(row, k);
         }
+        // Read through a copy, which the states' stores cannot be taken to change.
+        const TableRow states = row.states;
+        const int pens = pens_.size();
         for (int column = 1; column < state_columns; ++column) {
-            for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = row.states.cost(column, pen);
+            for (int pen = 0; pen < pens; ++pen) {
+                const std::size_t cost = states.cost(column, pen);
                 if (cost < infinite)
                     go_on_from(row, column, pen, cost);
             }
@@ -341,52 +374,68 @@ class OrderPlan {
         }
     }
 
+    std::size_t* cheapest_ends_of(std::size_t k) {
+        return cheapest_ends_.data() + k * static_cast<std::size_t>(pens_.size());
+    }
+
     // An end dearer than the cheapest in its pen by more than a CUP can never
     // give the cheapest entry: it is not tried.
     void enter_from_previous_row(Row& row, std::size_t k) {
         const TableRow previous = ends_.row(k - 1);
         const int previous_number = rows()[k - 1];
-        std::fill(cheapest_end_.begin(), cheapest_end_.end(), infinite);
-        for (int column = 0; column < state_columns; ++column)
-            for (int pen = 0; pen < pens_.size(); ++pen)
-                cheapest_end_[pen] = std::min(cheapest_end_[pen], previous.cost(column, pen));
+        const std::size_t* const cheapest_ends = cheapest_ends_of(k - 1);
+        const int pens = pens_.size();
         for (int column = 0; column < state_columns; ++column) {
-            for (int pen = 0; pen < pens_.size(); ++pen) {
+            for (int pen = 0; pen < pens; ++pen) {
                 const std::size_t cost = previous.cost(column, pen);
-                if (cost >= infinite || cost > cheapest_end_[pen] + longest_cursor_position)
+                if (cost >= infinite || cost > cheapest_ends[pen] + longest_cursor_position)
                     continue;
-                Back back{};
-                back.from = Back::From::entry;
-                back.column = static_cast<unsigned>(column);
-                back.pen = static_cast<unsigned>(pen);
-                enter_row(row, {previous_number, column}, pen, cost, back);
+                enter_row(row, {previous_number, column}, pen, cost, Back::entry(column, pen));
             }
         }
+    }
+
+    // An end of the row reached, and the cheapest of its pen kept.
+    static void reach_end(Row& row, int column, int pen, std::size_t cost, const Back& back) {
+        row.ends.relax(column, pen, cost, back);
+        std::size_t& cheapest = row.cheapest_ends[pen];
+        cheapest = std::min(cheapest, cost);
     }
 
     // Everything that may follow a state: moving on over unchanged cells, and
     // painting its cell in each pen worth having there.
     void go_on_from(Row& row, int column, int pen, std::size_t cost) {
-        Back from_here{};
-        from_here.from = Back::From::state;
-        from_here.column = static_cast<unsigned>(column);
-        from_here.pen = static_cast<unsigned>(pen);
+        const Back from_here = Back::state(column, pen);
         move_on(row, column, pen, cost, from_here);
         if (column > screen_columns)
             return;
         const Cell& cell = row.cells[column - 1];
         if (cell.character == 0)
             return;
-        for (int to_pen : pens_for_cell(cell, pen)) {
-            if (to_pen < 0)
-                continue;
-            Back acted = from_here;
-            acted.acted = true;
-            const std::size_t coloured = cost + colour_cost(pen, to_pen);
-            write_from(row, cell.character, column, to_pen, coloured, acted);
-            if (may_erase_ && cell.character == U' ')
-                erase_from(row, column, to_pen, coloured, acted);
+        const int own_pen = colours_ <= 0 ? pen : pens_.index(cell.attribute);
+        act_in_pen(row, cell, column, pen, own_pen, cost, from_here);
+        // A blank shows only its background: the pen in force with it will do.
+        if (colours_ > 0 && cell.character == U' ') {
+            const int kept_pen = with_background(pen, background_of(cell.attribute));
+            if (kept_pen >= 0 && kept_pen != own_pen)
+                act_in_pen(row, cell, column, pen, kept_pen, cost, from_here);
         }
+    }
+
+    // The pen with its background changed to `background`; -1 for the
+    // terminal's own colours or an unknown pen, which have none to keep.
+    int with_background(int pen, int background) const {
+        const int value = pens_.pen(pen);
+        return value < 0 ? -1 : pens_.index((value & ~0x70) | (background << 4));
+    }
+
+    // The cell painted in `to_pen`: written, and for a blank erased.
+    void act_in_pen(Row& row, const Cell& cell, int column, int pen, int to_pen, std::size_t cost,
+                    const Back& from_here) {
+        const std::size_t coloured = cost + colour_cost(pen, to_pen);
+        write_from(row, cell.character, column, to_pen, coloured, from_here);
+        if (may_erase_ && cell.character == U' ')
+            erase_from(row, column, to_pen, coloured, from_here);
     }
 
     // The colour change between two of the pens, worked out once a plan.
@@ -404,7 +453,7 @@ class OrderPlan {
         if (next > screen_columns) {
             const int cursor =
                 column <= screen_columns ? column : column_after_last(terminal_columns_);
-            row.ends.relax(cursor, pen, cost, from_here);
+            reach_end(row, cursor, pen, cost, from_here);
         } else if (column < next) {
             row.states.relax(next, pen,
                              cost + sequences_.move_cost({row.number, column}, {row.number, next}),
@@ -412,54 +461,47 @@ class OrderPlan {
         }
     }
 
-    // The cell's own attribute, and for a blank the pen in force with the
-    // blank's background (a blank needs only its background changed).
-    std::array<int, 2> pens_for_cell(const Cell& cell, int pen) const {
-        std::array<int, 2> candidates = {colours_ <= 0 ? pen : pens_.index(cell.attribute), -1};
-        if (colours_ > 0 && cell.character == U' ' && pens_.pen(pen) >= 0)
-            candidates[1] =
-                pens_.index((pens_.pen(pen) & ~0x70) | (background_of(cell.attribute) << 4));
-        if (candidates[1] == candidates[0])
-            candidates[1] = -1;
-        return candidates;
-    }
-
     // The cell written, then REP to its run's last change or to its end.
     void write_from(Row& row, char32_t character, int column, int to_pen, std::size_t cost,
-                    Back acted) {
+                    const Back& from_here) {
         const std::size_t character_bytes = utf8_bytes(character);
         const std::size_t written = cost + character_bytes;
-        acted.kind = PaintKind::write;
-        acted.count = 1;
-        row.states.relax(column + 1, to_pen, written, acted);
+        row.states.relax(column + 1, to_pen, written, from_here.acting(PaintKind::write, 1));
         if (!may_repeat_)
             return;
-        for (const int last : {row.facts.last_needed[column], row.facts.run_end[column]}) {
-            const int count = last - column + 1;
-            if (count < 2)
-                continue;
-            const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
-            if (repeat >= static_cast<std::size_t>(count - 1) * character_bytes)
-                continue;
-            acted.kind = PaintKind::repeat;
-            acted.count = static_cast<unsigned>(count);
-            row.states.relax(column + count, to_pen, written + repeat, acted);
-        }
+        const int last_needed = row.facts.last_needed[column];
+        const int run_end = row.facts.run_end[column];
+        repeat_to(row, column, last_needed, to_pen, written, character_bytes, from_here);
+        if (run_end != last_needed)
+            repeat_to(row, column, run_end, to_pen, written, character_bytes, from_here);
+    }
+
+    // REP of the character just written, to `last`, where that is shorter than
+    // writing it again.
+    static void repeat_to(Row& row, int column, int last, int to_pen, std::size_t written,
+                          std::size_t character_bytes, const Back& from_here) {
+        const int count = last - column + 1;
+        if (count < 2)
+            return;
+        const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
+        if (repeat >= static_cast<std::size_t>(count - 1) * character_bytes)
+            return;
+        row.states.relax(column + count, to_pen, written + repeat,
+                         from_here.acting(PaintKind::repeat, count));
     }
 
     // ECH over the blanks to the run's last change, and EL where the run of
     // blanks reaches the row's end.
-    void erase_from(Row& row, int column, int to_pen, std::size_t cost, Back acted) {
+    void erase_from(Row& row, int column, int to_pen, std::size_t cost, const Back& from_here) {
         const int end = row.facts.run_end[column] + 1;
         const int last_needed = row.facts.last_needed[column];
         if (last_needed >= column) {
             const int count = last_needed - column + 1;
             const std::size_t erased = cost + TerminalSequences::erase_characters_cost(count);
-            acted.kind = PaintKind::erase;
-            acted.count = static_cast<unsigned>(count);
+            const Back acted = from_here.acting(PaintKind::erase, count);
             const int after = row.facts.next_change[last_needed + 1];
             if (after > screen_columns) {
-                row.ends.relax(column, to_pen, erased, acted);
+                reach_end(row, column, to_pen, erased, acted);
             } else {
                 row.states.relax(
                     after, to_pen,
@@ -468,9 +510,8 @@ class OrderPlan {
             }
         }
         if (end > screen_columns && may_erase_line_) {
-            acted.kind = PaintKind::erase_line;
-            acted.count = static_cast<unsigned>(screen_columns + 1 - column);
-            row.ends.relax(column, to_pen, cost + erase_line.size(), acted);
+            reach_end(row, column, to_pen, cost + erase_line.size(),
+                      from_here.acting(PaintKind::erase_line, screen_columns + 1 - column));
         }
     }
 
@@ -489,27 +530,26 @@ class OrderPlan {
         Back step = ends_.row(k).back(column, pen);
         int pen_here = pen;
         for (;;) {
-            if (step.acted) {
-                actions.push_back({step.kind, rows()[k], static_cast<int>(step.column),
-                                   static_cast<int>(step.count), pens_.pen(pen_here)});
+            if (step.acted()) {
+                actions.push_back(
+                    {step.kind(), rows()[k], step.column(), step.count(), pens_.pen(pen_here)});
             }
-            if (step.from == Back::From::start)
+            if (step.from() == Back::From::start)
                 break;
-            if (step.from == Back::From::entry) {
+            pen_here = step.pen();
+            if (step.from() == Back::From::entry) {
                 --k;
-                pen_here = static_cast<int>(step.pen);
-                step = ends_.row(k).back(static_cast<int>(step.column), pen_here);
+                step = ends_.row(k).back(step.column(), pen_here);
                 continue;
             }
-            pen_here = static_cast<int>(step.pen);
-            step = states_.row(k).back(static_cast<int>(step.column), pen_here);
+            step = states_.row(k).back(step.column(), pen_here);
         }
         std::reverse(actions.begin(), actions.end());
         return actions;
     }
 
     const Screen& screen_;
-    const ShownGrid& shown_;
+    ShownRows shown_;
     const TerminalSequences& sequences_;
     int terminal_columns_;
     int colours_;
@@ -520,19 +560,19 @@ class OrderPlan {
     const std::vector<int>* rows_;
     Pens pens_;
     std::vector<std::uint8_t> colour_costs_;  // unknown_cost until asked
-    std::vector<std::size_t> cheapest_end_;   // by pen, of the row before
+    std::vector<std::size_t> cheapest_ends_;  // by row and pen
     Table states_;
     Table ends_;
 };
 
 }  // namespace
 
-PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start,
+PaintPlan PaintPlanner::plan(const Screen& screen, ShownRows shown, PaintStart start,
                              RowOrders orders) const {
     std::vector<int> rows;
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
-            if (needs_paint(screen.at(row, column), shown[row - 1][column - 1],
+            if (needs_paint(screen.at(row, column), shown.row(row)[column - 1],
                             capabilities_.colours)) {
                 rows.push_back(row);
                 break;

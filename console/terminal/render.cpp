@@ -330,15 +330,15 @@ void Renderer::paint(const Screen& screen, std::string& out) {
         }
     }
     if (!clear_pending_)
-        consider(planner.plan(screen, shown_, {cursor_, pen_}), unknown_pen);
+        consider(planner.plan(screen, ShownRows(shown_), {cursor_, pen_}), unknown_pen);
     const auto after_erase = [&](int pen) {
-        ShownGrid erased;
-        for (auto& row : erased) row.fill(ShownCell{U' ', pen});
+        ShownRow erased;
+        erased.fill(ShownCell{U' ', pen});
         // A page cleared at the start is painted whole: the prompt's row last
         // would save a few bytes of it at most, at the cost of a second plan
         // that would double the work of a start.
         PaintPlan plan =
-            planner.plan(screen, erased, {cursor_, pen},
+            planner.plan(screen, ShownRows(erased), {cursor_, pen},
                          clear_pending_ ? RowOrders::top_down : RowOrders::also_prompt_last);
         plan.cost += sequences_.colour_change_cost(pen_, pen) + erase_page.size();
         consider(std::move(plan), pen);

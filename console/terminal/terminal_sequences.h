@@ -71,11 +71,19 @@ class TerminalSequences {
     TerminalCapabilities capabilities_;
 };
 
-// Of a count that is not negative.
+// Of a count that is not negative: compared rather than divided, being asked
+// for every count at every cell.
 constexpr std::size_t TerminalSequences::digit_count(int n) {
-    std::size_t digits = 1;
-    for (; n >= 10; n /= 10) ++digits;
-    return digits;
+    return n < 10           ? 1
+           : n < 100        ? 2
+           : n < 1000       ? 3
+           : n < 10000      ? 4
+           : n < 100000     ? 5
+           : n < 1000000    ? 6
+           : n < 10000000   ? 7
+           : n < 100000000  ? 8
+           : n < 1000000000 ? 9
+                            : 10;
 }
 
 // A sequence whose count defaults to 1, then left out.
