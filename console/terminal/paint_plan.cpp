@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace console {
 
@@ -49,6 +51,7 @@ class Back {
     int column() const { return static_cast<int>((bits_ & column_mask) >> column_shift); }
     int pen() const { return static_cast<int>((bits_ & pen_mask) >> pen_shift); }
     int count() const { return static_cast<int>(bits_ >> count_shift); }
+    bool operator==(const Back&) const = default;
 
   private:
     // from 2 bits, acted 1, kind 2, column 7, pen 13, count 7.
@@ -141,6 +144,21 @@ class TableRow {
         : cost_(cost), back_(back), pens_(static_cast<std::size_t>(pens)) {}
     std::size_t cost(int column, int pen) const { return cost_[at(column, pen)]; }
     const Back& back(int column, int pen) const { return back_[at(column, pen)]; }
+    const StoredCost* costs() const { return cost_; }
+    const Back* backs() const { return back_; }
+    // The costs and back steps of `other`, each reached cost greater by `more`.
+    void take_over(const TableRow& other, StoredCost more) {
+        const std::size_t size = static_cast<std::size_t>(state_columns) * pens_;
+        for (std::size_t i = 0; i < size; ++i)
+            cost_[i] = other.cost_[i] >= infinite ? static_cast<StoredCost>(infinite)
+                                                  : other.cost_[i] + more;
+        take_over_backs(other);
+    }
+    // Copied as bytes: the steps of states not reached are unset.
+    void take_over_backs(const TableRow& other) {
+        std::memcpy(back_, other.back_,
+                    static_cast<std::size_t>(state_columns) * pens_ * sizeof(Back));
+    }
     void relax(int column, int pen, std::size_t cost, const Back& back) {
         const std::size_t k = at(column, pen);
         if (cost < cost_[k]) {
@@ -279,6 +297,7 @@ class OrderPlan {
     // The pens are the same, being those of the same rows.
     void refill_in_order(const std::vector<int>& rows, std::size_t shared) {
         rows_ = &rows;
+        entry_costs_.clear();  // they were the last row's, not the row before `shared`
         states_.forget_from(shared);
         ends_.forget_from(shared);
         for (std::size_t k = shared; k < rows.size(); ++k) fill_row(k);
@@ -319,7 +338,7 @@ class OrderPlan {
     struct Row {
         int number;
         const std::array<Cell, screen_columns>& cells;
-        RowFacts facts;
+        const RowFacts& facts;
         TableRow states;
         TableRow ends;
         std::size_t* cheapest_ends;  // by pen, kept as the ends are reached
@@ -332,27 +351,28 @@ class OrderPlan {
     void fill_row(std::size_t k) {
         const int number = rows()[k];
         const auto& cells = screen_.cells[number - 1];
+        const bool like_before = k > 0 && same_row_as_before(k);
+        // The facts of a row like the one before are those already worked out.
+        if (!(like_before && facts_row_ == rows()[k - 1]))
+            facts_ = facts_of_row(cells, shown_.row(number), colours_);
+        facts_row_ = number;
         std::size_t* const cheapest_ends = cheapest_ends_of(k);
         std::fill(cheapest_ends, cheapest_ends + pens_.size(), infinite);
-        Row row{number,
-                cells,
-                facts_of_row(cells, shown_.row(number), colours_),
-                states_.start_row(k),
-                ends_.row(k),
-                cheapest_ends};
+        Row row{number, cells, facts_, states_.start_row(k), ends_.row(k), cheapest_ends};
         if (k == 0) {
             enter_row(row, start_.cursor, pens_.index(start_.pen), 0, Back::start());
         } else {
             enter_from_previous_row(row, k);
         }
-        // Read through a copy, which the states' stores cannot be taken to change.
-        const TableRow states = row.states;
+        if (like_before && repeat_row_before(k))
+            return;
+        keep_entries(row);
         const int pens = pens_.size();
-        for (int column = 1; column < state_columns; ++column) {
+        const StoredCost* cost = row.states.costs() + pens;  // from column 1
+        for (int column = 1; column < state_columns; ++column, cost += pens) {
             for (int pen = 0; pen < pens; ++pen) {
-                const std::size_t cost = states.cost(column, pen);
-                if (cost < infinite)
-                    go_on_from(row, column, pen, cost);
+                if (cost[pen] < infinite)
+                    go_on_from(row, column, pen, cost[pen]);
             }
         }
     }
@@ -374,6 +394,69 @@ class OrderPlan {
         }
     }
 
+    // ---- A row like the one before ----
+    //
+    // A row planned right after one with the same cells, shown alike, at a row
+    // number of as many digits (none of them row 1), has the same moves along
+    // it. Where it is entered in the same places at costs all greater by one
+    // amount, from the same ends, its plan is the row before's, every cost
+    // greater by that amount: the row before's ends are taken over instead of
+    // being worked out again (the screens' blank rows, painted alike).
+
+    bool same_row_as_before(std::size_t k) const {
+        const int number = rows()[k];
+        const int before = rows()[k - 1];
+        return number != 1 && before != 1 && (number < 10) == (before < 10) &&
+               screen_.cells[number - 1] == screen_.cells[before - 1] &&
+               shown_.row(number) == shown_.row(before);
+    }
+
+    // The row's entries, as the states' costs and back steps right after it is
+    // entered, kept for the next row to be compared with.
+    void keep_entries(const Row& row) {
+        const std::size_t size = static_cast<std::size_t>(state_columns * pens_.size());
+        entry_costs_.assign(row.states.costs(), row.states.costs() + size);
+        // Copied as bytes: the steps of states not reached are unset.
+        entry_backs_.resize(size);
+        std::memcpy(entry_backs_.data(), row.states.backs(), size * sizeof(Back));
+    }
+
+    // Takes over the row before's plan where the row is entered as it was, at
+    // costs greater by one amount; false where it is not.
+    bool repeat_row_before(std::size_t k) {
+        const TableRow states = states_.row(k);
+        const std::size_t size = static_cast<std::size_t>(state_columns * pens_.size());
+        if (entry_costs_.size() != size)
+            return false;
+        std::optional<StoredCost> more;
+        for (std::size_t i = 0; i < size; ++i) {
+            const StoredCost now = states.costs()[i];
+            const StoredCost before = entry_costs_[i];
+            if ((now >= infinite) != (before >= infinite))
+                return false;
+            if (now >= infinite)
+                continue;
+            if (now < before || (more && now - before != *more) ||
+                !(states.backs()[i] == entry_backs_[i]))
+                return false;
+            more = now - before;
+        }
+        if (!more)
+            return false;
+        ends_.row(k).take_over(ends_.row(k - 1), *more);
+        states_.row(k).take_over_backs(states_.row(k - 1));
+        const std::size_t pens = static_cast<std::size_t>(pens_.size());
+        const std::size_t* before = cheapest_ends_of(k - 1);
+        std::size_t* cheapest = cheapest_ends_of(k);
+        for (std::size_t pen = 0; pen < pens; ++pen)
+            cheapest[pen] = before[pen] >= infinite ? infinite : before[pen] + *more;
+        // The entries kept are now this row's.
+        for (StoredCost& cost : entry_costs_)
+            if (cost < infinite)
+                cost += *more;
+        return true;
+    }
+
     std::size_t* cheapest_ends_of(std::size_t k) {
         return cheapest_ends_.data() + k * static_cast<std::size_t>(pens_.size());
     }
@@ -381,16 +464,21 @@ class OrderPlan {
     // An end dearer than the cheapest in its pen by more than a CUP can never
     // give the cheapest entry: it is not tried.
     void enter_from_previous_row(Row& row, std::size_t k) {
-        const TableRow previous = ends_.row(k - 1);
         const int previous_number = rows()[k - 1];
         const std::size_t* const cheapest_ends = cheapest_ends_of(k - 1);
         const int pens = pens_.size();
-        for (int column = 0; column < state_columns; ++column) {
+        // The dearest end tried in each pen: none where the pen has no end.
+        worth_entering_.resize(static_cast<std::size_t>(pens));
+        for (int pen = 0; pen < pens; ++pen)
+            worth_entering_[pen] = static_cast<StoredCost>(
+                cheapest_ends[pen] >= infinite ? infinite - 1
+                                               : cheapest_ends[pen] + longest_cursor_position);
+        const StoredCost* cost = ends_.row(k - 1).costs();
+        for (int column = 0; column < state_columns; ++column, cost += pens) {
             for (int pen = 0; pen < pens; ++pen) {
-                const std::size_t cost = previous.cost(column, pen);
-                if (cost >= infinite || cost > cheapest_ends[pen] + longest_cursor_position)
-                    continue;
-                enter_row(row, {previous_number, column}, pen, cost, Back::entry(column, pen));
+                if (cost[pen] <= worth_entering_[pen])
+                    enter_row(row, {previous_number, column}, pen, cost[pen],
+                              Back::entry(column, pen));
             }
         }
     }
@@ -561,6 +649,11 @@ class OrderPlan {
     Pens pens_;
     std::vector<std::uint8_t> colour_costs_;  // unknown_cost until asked
     std::vector<std::size_t> cheapest_ends_;  // by row and pen
+    RowFacts facts_;                          // of row facts_row_
+    int facts_row_ = 0;                       // none
+    std::vector<StoredCost> worth_entering_;  // by pen
+    std::vector<StoredCost> entry_costs_;     // of the row filled last
+    std::vector<Back> entry_backs_;
     Table states_;
     Table ends_;
 };

@@ -20,6 +20,7 @@ namespace console {
 struct ShownCell {
     char32_t character = 0;
     int attribute = default_pen;
+    bool operator==(const ShownCell&) const = default;
 };
 using ShownRow = std::array<ShownCell, screen_columns>;
 using ShownGrid = std::array<ShownRow, screen_rows>;
