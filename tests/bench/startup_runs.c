@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
     const int runs = atoi(argv[1]);
     double* a = malloc(sizeof(double) * runs);
     double* b = malloc(sizeof(double) * runs);
-    for (int k = 0; k < 5; ++k) { one_start(argv[2]); one_start(argv[3]); }  /* warm-up */
+    for (int k = 0; k < 5; ++k) {
+        one_start(argv[2]);
+        one_start(argv[3]);
+    } /* warm-up */
     for (int k = 0; k < runs; ++k) {
         a[k] = one_start(argv[2]);
         b[k] = one_start(argv[3]);
