@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace console {
 
@@ -24,19 +26,55 @@ constexpr int longest_useful_rewrite = 8;
 constexpr std::size_t longest_cursor_position = 8;
 
 // How a state was reached: from the start, from the previous row's end (an
-// entry), or from another state of the row, with what was done on the way.
-// Left unset in the table until its state is reached (a table holds thousands).
-struct Back {
-    enum class From : std::uint8_t { start, entry, state };
-    From from;
-    bool acted;
-    PaintKind kind;
-    std::int8_t column;  // the state or end column it came from
-    std::int16_t pen;    // the pen index there
-    std::int8_t action_column;
-    std::int8_t count;
+// entry), or from another state of the row (its column and pen), and what was
+// done there on the way. Packed in 32 bits, as the tables hold thousands and
+// are most of the memory a first screen touches; left unset in a table until
+// its state is reached.
+class Back {
+  public:
+    enum class From : std::uint32_t { start, entry, state };
+
+    Back() = default;  // unset
+    static constexpr Back start() { return Back(0); }
+    static constexpr Back entry(int column, int pen) { return Back(From::entry, column, pen); }
+    static constexpr Back state(int column, int pen) { return Back(From::state, column, pen); }
+    // This step with `kind` done `count` times at its column.
+    constexpr Back acting(PaintKind kind, int count) const {
+        return Back((bits_ & ~(kind_mask | count_mask)) | acted_bit |
+                    (static_cast<std::uint32_t>(kind) << kind_shift) |
+                    (static_cast<std::uint32_t>(count) << count_shift));
+    }
+
+    From from() const { return static_cast<From>(bits_ & from_mask); }
+    bool acted() const { return (bits_ & acted_bit) != 0; }
+    PaintKind kind() const { return static_cast<PaintKind>((bits_ & kind_mask) >> kind_shift); }
+    int column() const { return static_cast<int>((bits_ & column_mask) >> column_shift); }
+    int pen() const { return static_cast<int>((bits_ & pen_mask) >> pen_shift); }
+    int count() const { return static_cast<int>(bits_ >> count_shift); }
+    bool operator==(const Back&) const = default;
+
+  private:
+    // from 2 bits, acted 1, kind 2, column 7, pen 13, count 7.
+    static constexpr std::uint32_t from_mask = 0x3;
+    static constexpr std::uint32_t acted_bit = 0x4;
+    static constexpr int kind_shift = 3;
+    static constexpr std::uint32_t kind_mask = 0x3U << kind_shift;
+    static constexpr int column_shift = 5;
+    static constexpr std::uint32_t column_mask = 0x7FU << column_shift;
+    static constexpr int pen_shift = 12;
+    static constexpr std::uint32_t pen_mask = 0x1FFFU << pen_shift;
+    static constexpr int count_shift = 25;
+    static constexpr std::uint32_t count_mask = 0x7FU << count_shift;
+
+    explicit constexpr Back(std::uint32_t bits) : bits_(bits) {}
+    constexpr Back(From from, int column, int pen)
+        : bits_(static_cast<std::uint32_t>(from) |
+                (static_cast<std::uint32_t>(column) << column_shift) |
+                (static_cast<std::uint32_t>(pen) << pen_shift)) {}
+
+    std::uint32_t bits_;
 };
-static_assert(sizeof(Back) == 8 && state_columns <= 127);
+static_assert(sizeof(Back) == 4 && state_columns < (1 << 7) && screen_columns < (1 << 7));
 
 int background_of(int attribute) {
     return (attribute >> 4) & 7;
@@ -99,29 +137,30 @@ class Pens {
     std::vector<int> pens_;
 };
 
-// The costs and back steps of every state and end of every row painted.
-class Table {
+// One row's part of a table: a cost and a back step for each column and pen.
+class TableRow {
   public:
-    Table(std::size_t rows, int pens)
-        : pens_(pens),
-          cost_(rows * state_columns * static_cast<std::size_t>(pens), infinite),
-          // Left unset (new without braces) until a row reaches them: the web
-          // build's standard library has no make_unique_for_overwrite.
-          back_(new Back[cost_.size()]) {}
-    std::size_t cost(std::size_t row, int column, int pen) const {
-        return cost_[at(row, column, pen)];
+    TableRow(StoredCost* cost, Back* back, int pens)
+        : cost_(cost), back_(back), pens_(static_cast<std::size_t>(pens)) {}
+    std::size_t cost(int column, int pen) const { return cost_[at(column, pen)]; }
+    const Back& back(int column, int pen) const { return back_[at(column, pen)]; }
+    const StoredCost* costs() const { return cost_; }
+    const Back* backs() const { return back_; }
+    // The costs and back steps of `other`, each reached cost greater by `more`.
+    void take_over(const TableRow& other, StoredCost more) {
+        const std::size_t size = static_cast<std::size_t>(state_columns) * pens_;
+        for (std::size_t i = 0; i < size; ++i)
+            cost_[i] = other.cost_[i] >= infinite ? static_cast<StoredCost>(infinite)
+                                                  : other.cost_[i] + more;
+        take_over_backs(other);
     }
-    Back& back(std::size_t row, int column, int pen) { return back_[at(row, column, pen)]; }
-    const Back& back(std::size_t row, int column, int pen) const {
-        return back_[at(row, column, pen)];
+    // Copied as bytes: the steps of states not reached are unset.
+    void take_over_backs(const TableRow& other) {
+        std::memcpy(back_, other.back_,
+                    static_cast<std::size_t>(state_columns) * pens_ * sizeof(Back));
     }
-    // Every state from row `row` on unreached again.
-    void forget_from(std::size_t row) {
-        std::fill(cost_.begin() + static_cast<std::ptrdiff_t>(at(row, 0, 0)), cost_.end(),
-                  static_cast<StoredCost>(infinite));
-    }
-    void relax(std::size_t row, int column, int pen, std::size_t cost, const Back& back) {
-        const std::size_t k = at(row, column, pen);
+    void relax(int column, int pen, std::size_t cost, const Back& back) {
+        const std::size_t k = at(column, pen);
         if (cost < cost_[k]) {
             cost_[k] = static_cast<StoredCost>(cost);
             back_[k] = back;
@@ -129,29 +168,56 @@ class Table {
     }
 
   private:
-    std::size_t at(std::size_t row, int column, int pen) const {
-        return (row * state_columns + static_cast<std::size_t>(column)) *
-                   static_cast<std::size_t>(pens_) +
-               static_cast<std::size_t>(pen);
+    std::size_t at(int column, int pen) const {
+        return static_cast<std::size_t>(column) * pens_ + static_cast<std::size_t>(pen);
+    }
+    StoredCost* cost_;
+    Back* back_;
+    std::size_t pens_;  // not an int, which every store of a cost might change
+};
+
+// The costs and back steps of every state and end of every row painted. The
+// costs of a row's states are wanted only while the row is filled, so such a
+// table keeps one row of them, set unreached again for each row.
+class Table {
+  public:
+    enum class Costs { of_every_row, of_the_row_filled };
+    Table(std::size_t rows, int pens, Costs costs)
+        : pens_(pens),
+          costs_(costs),
+          cost_((costs == Costs::of_every_row ? rows : 1) * row_size(), infinite),
+          // Left unset (new without braces) until a row reaches them: the web
+          // build's standard library has no make_unique_for_overwrite.
+          back_(new Back[rows * row_size()]) {}
+    // Row `k`, where a table of one row of costs starts it unreached.
+    TableRow row(std::size_t k) {
+        if (costs_ == Costs::of_the_row_filled)
+            return {cost_.data(), back_.get() + k * row_size(), pens_};
+        return {cost_.data() + k * row_size(), back_.get() + k * row_size(), pens_};
+    }
+    TableRow start_row(std::size_t k) {
+        if (costs_ == Costs::of_the_row_filled)
+            std::fill(cost_.begin(), cost_.end(), static_cast<StoredCost>(infinite));
+        return row(k);
+    }
+    // Every state from row `k` on unreached again.
+    void forget_from(std::size_t k) {
+        if (costs_ == Costs::of_every_row)
+            std::fill(cost_.begin() + static_cast<std::ptrdiff_t>(k * row_size()), cost_.end(),
+                      static_cast<StoredCost>(infinite));
+    }
+
+  private:
+    std::size_t row_size() const {
+        return static_cast<std::size_t>(state_columns) * static_cast<std::size_t>(pens_);
     }
     int pens_;
+    Costs costs_;
     std::vector<StoredCost> cost_;
-    std::unique_ptr<Back[]> back_;  // set where cost_ is finite
+    std::unique_ptr<Back[]> back_;  // set where a cost is finite
 };
 
 }  // namespace
-
-bool needs_paint(const Cell& model, const ShownCell& shown, int colours) {
-    if (model.character == 0)
-        return false;
-    if (shown.character != model.character)
-        return true;
-    if (colours <= 0)
-        return false;
-    if (shown.attribute < 0 || background_of(shown.attribute) != background_of(model.attribute))
-        return true;
-    return model.character != U' ' && (model.attribute & 0x8F) != (shown.attribute & 0x8F);
-}
 
 PaintPlanner::PaintPlanner(const TerminalCapabilities& capabilities,
                            const TerminalSequences& sequences, int terminal_columns)
@@ -175,8 +241,8 @@ struct RowFacts {
     int last_needed[state_columns + 1];
 };
 
-RowFacts facts_of_row(const std::array<Cell, screen_columns>& model,
-                      const std::array<ShownCell, screen_columns>& shown, int colours) {
+RowFacts facts_of_row(const std::array<Cell, screen_columns>& model, const ShownRow& shown,
+                      int colours) {
     RowFacts facts;
     facts.next_change[screen_columns + 1] = screen_columns + 1;
     for (int c = screen_columns; c >= 1; --c) {
@@ -196,36 +262,14 @@ RowFacts facts_of_row(const std::array<Cell, screen_columns>& model,
     return facts;
 }
 
-// REP's and ECH's costs for every count a row can have, asked for thousands of
-// times a plan.
-using CostByCount = std::array<std::size_t, screen_columns + 1>;
-
-CostByCount costs_by_count(std::size_t (*cost_of)(int)) {
-    CostByCount costs{};
-    for (int count = 1; count <= screen_columns; ++count)
-        costs[static_cast<std::size_t>(count)] = cost_of(count);
-    return costs;
-}
-
-std::size_t repeat_cost(int count) {
-    static const CostByCount costs = costs_by_count(TerminalSequences::repeat_cost);
-    return count >= 1 ? costs[static_cast<std::size_t>(count)]
-                      : TerminalSequences::repeat_cost(count);
-}
-
-std::size_t erase_characters_cost(int count) {
-    static const CostByCount costs = costs_by_count(TerminalSequences::erase_characters_cost);
-    return costs[static_cast<std::size_t>(count)];
-}
-
 // One order of the changed rows planned: the tables filled row by row, each
 // row entered from the previous row's ends, then the cheapest end of the last
 // row found and the plan read back from it.
 class OrderPlan {
   public:
-    OrderPlan(const Screen& screen, const ShownGrid& shown,
-              const TerminalCapabilities& capabilities, const TerminalSequences& sequences,
-              int terminal_columns, PaintStart start, const std::vector<int>& rows)
+    OrderPlan(const Screen& screen, ShownRows shown, const TerminalCapabilities& capabilities,
+              const TerminalSequences& sequences, int terminal_columns, PaintStart start,
+              const std::vector<int>& rows)
         : screen_(screen),
           shown_(shown),
           sequences_(sequences),
@@ -239,8 +283,10 @@ class OrderPlan {
           start_(start),
           rows_(&rows),
           pens_(screen, rows, start.pen, colours_),
-          states_(rows.size(), pens_.size()),
-          ends_(rows.size(), pens_.size()) {}
+          colour_costs_(static_cast<std::size_t>(pens_.size() * pens_.size()), unknown_cost),
+          cheapest_ends_(rows.size() * static_cast<std::size_t>(pens_.size()), infinite),
+          states_(rows.size(), pens_.size(), Table::Costs::of_the_row_filled),
+          ends_(rows.size(), pens_.size(), Table::Costs::of_every_row) {}
 
     void fill_rows() {
         for (std::size_t k = 0; k < rows().size(); ++k) fill_row(k);
@@ -251,6 +297,7 @@ class OrderPlan {
     // The pens are the same, being those of the same rows.
     void refill_in_order(const std::vector<int>& rows, std::size_t shared) {
         rows_ = &rows;
+        entry_costs_.clear();  // they were the last row's, not the row before `shared`
         states_.forget_from(shared);
         ends_.forget_from(shared);
         for (std::size_t k = shared; k < rows.size(); ++k) fill_row(k);
@@ -263,12 +310,13 @@ class OrderPlan {
             return plan;
         }
         const std::size_t last = rows().size() - 1;
+        const TableRow ends = ends_.row(last);
         int best_column = 0;
         int best_pen = 0;
         plan.cost = infinite;
         for (int column = 0; column < state_columns; ++column) {
             for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = ends_.cost(last, column, pen);
+                const std::size_t cost = ends.cost(column, pen);
                 if (cost >= infinite)
                     continue;
                 const std::size_t total =
@@ -285,158 +333,273 @@ class OrderPlan {
     }
 
   private:
+    // The row being filled: where it is, its cells and their facts, and its
+    // part of each table.
+    struct Row {
+        int number;
+        const std::array<Cell, screen_columns>& cells;
+        const RowFacts& facts;
+        TableRow states;
+        TableRow ends;
+        std::size_t* cheapest_ends;  // by pen, kept as the ends are reached
+    };
+
+    static constexpr std::uint8_t unknown_cost = 0xFF;
+
     const std::vector<int>& rows() const { return *rows_; }
 
-    const std::array<Cell, screen_columns>& model(std::size_t k) const {
-        return screen_.cells[rows()[k] - 1];
-    }
-
     void fill_row(std::size_t k) {
-        const RowFacts facts = facts_of_row(model(k), shown_[rows()[k] - 1], colours_);
+        const int number = rows()[k];
+        const auto& cells = screen_.cells[number - 1];
+        const bool like_before = k > 0 && same_row_as_before(k);
+        // The facts of a row like the one before are those already worked out.
+        if (!(like_before && facts_row_ == rows()[k - 1]))
+            facts_ = facts_of_row(cells, shown_.row(number), colours_);
+        facts_row_ = number;
+        std::size_t* const cheapest_ends = cheapest_ends_of(k);
+        std::fill(cheapest_ends, cheapest_ends + pens_.size(), infinite);
+        Row row{number, cells, facts_, states_.start_row(k), ends_.row(k), cheapest_ends};
         if (k == 0) {
-            enter_row(k, facts, start_.cursor, pens_.index(start_.pen), 0, Back{});
+            enter_row(row, start_.cursor, pens_.index(start_.pen), 0, Back::start());
         } else {
-            enter_from_previous_row(k, facts);
+            enter_from_previous_row(row, k);
         }
-        for (int column = 1; column < state_columns; ++column) {
-            for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = states_.cost(k, column, pen);
-                if (cost < infinite)
-                    go_on_from(k, facts, column, pen, cost);
+        if (like_before && repeat_row_before(k))
+            return;
+        keep_entries(row);
+        const int pens = pens_.size();
+        const StoredCost* cost = row.states.costs() + pens;  // from column 1
+        for (int column = 1; column < state_columns; ++column, cost += pens) {
+            for (int pen = 0; pen < pens; ++pen) {
+                if (cost[pen] < infinite)
+                    go_on_from(row, column, pen, cost[pen]);
             }
         }
     }
 
     // Into the row: to its first change, or a little before it to write
-    // unchanged cells again where that is cheaper than the move.
-    void enter_row(std::size_t k, const RowFacts& facts, Position from, int pen, std::size_t cost,
-                   const Back& back) {
-        const int row = rows()[k];
-        const int first = facts.next_change[1];
+    // unchanged cells again where that is cheaper than the move. From another
+    // row a move costs a byte at least: where even that is no cheaper than
+    // the way found, the move is not worked out.
+    void enter_row(Row& row, Position from, int pen, std::size_t cost, const Back& back) {
+        const int first = row.facts.next_change[1];
+        const std::size_t least_move = from.row != 0 && from.row != row.number ? 1 : 0;
         for (int column = first; column >= std::max(1, first - longest_useful_rewrite); --column) {
-            if (column < first && model(k)[column - 1].character == 0)
+            if (column < first && row.cells[column - 1].character == 0)
                 break;
-            states_.relax(k, column, pen, cost + sequences_.move_cost(from, {row, column}), back);
+            if (cost + least_move >= row.states.cost(column, pen))
+                continue;
+            row.states.relax(column, pen, cost + sequences_.move_cost(from, {row.number, column}),
+                             back);
         }
+    }
+
+    // ---- A row like the one before ----
+    //
+    // A row planned right after one with the same cells, shown alike, at a row
+    // number of as many digits (none of them row 1), has the same moves along
+    // it. Where it is entered in the same places at costs all greater by one
+    // amount, from the same ends, its plan is the row before's, every cost
+    // greater by that amount: the row before's ends are taken over instead of
+    // being worked out again (the screens' blank rows, painted alike).
+
+    bool same_row_as_before(std::size_t k) const {
+        const int number = rows()[k];
+        const int before = rows()[k - 1];
+        return number != 1 && before != 1 && (number < 10) == (before < 10) &&
+               screen_.cells[number - 1] == screen_.cells[before - 1] &&
+               shown_.row(number) == shown_.row(before);
+    }
+
+    // The row's entries, as the states' costs and back steps right after it is
+    // entered, kept for the next row to be compared with.
+    void keep_entries(const Row& row) {
+        const std::size_t size = static_cast<std::size_t>(state_columns * pens_.size());
+        entry_costs_.assign(row.states.costs(), row.states.costs() + size);
+        // Copied as bytes: the steps of states not reached are unset.
+        entry_backs_.resize(size);
+        std::memcpy(entry_backs_.data(), row.states.backs(), size * sizeof(Back));
+    }
+
+    // Takes over the row before's plan where the row is entered as it was, at
+    // costs greater by one amount; false where it is not.
+    bool repeat_row_before(std::size_t k) {
+        const TableRow states = states_.row(k);
+        const std::size_t size = static_cast<std::size_t>(state_columns * pens_.size());
+        if (entry_costs_.size() != size)
+            return false;
+        std::optional<StoredCost> more;
+        for (std::size_t i = 0; i < size; ++i) {
+            const StoredCost now = states.costs()[i];
+            const StoredCost before = entry_costs_[i];
+            if ((now >= infinite) != (before >= infinite))
+                return false;
+            if (now >= infinite)
+                continue;
+            if (now < before || (more && now - before != *more) ||
+                !(states.backs()[i] == entry_backs_[i]))
+                return false;
+            more = now - before;
+        }
+        if (!more)
+            return false;
+        ends_.row(k).take_over(ends_.row(k - 1), *more);
+        states_.row(k).take_over_backs(states_.row(k - 1));
+        const std::size_t pens = static_cast<std::size_t>(pens_.size());
+        const std::size_t* before = cheapest_ends_of(k - 1);
+        std::size_t* cheapest = cheapest_ends_of(k);
+        for (std::size_t pen = 0; pen < pens; ++pen)
+            cheapest[pen] = before[pen] >= infinite ? infinite : before[pen] + *more;
+        // The entries kept are now this row's.
+        for (StoredCost& cost : entry_costs_)
+            if (cost < infinite)
+                cost += *more;
+        return true;
+    }
+
+    std::size_t* cheapest_ends_of(std::size_t k) {
+        return cheapest_ends_.data() + k * static_cast<std::size_t>(pens_.size());
     }
 
     // An end dearer than the cheapest in its pen by more than a CUP can never
     // give the cheapest entry: it is not tried.
-    void enter_from_previous_row(std::size_t k, const RowFacts& facts) {
-        std::vector<std::size_t> cheapest_end(static_cast<std::size_t>(pens_.size()), infinite);
-        for (int column = 0; column < state_columns; ++column)
-            for (int pen = 0; pen < pens_.size(); ++pen)
-                cheapest_end[pen] = std::min(cheapest_end[pen], ends_.cost(k - 1, column, pen));
-        for (int column = 0; column < state_columns; ++column) {
-            for (int pen = 0; pen < pens_.size(); ++pen) {
-                const std::size_t cost = ends_.cost(k - 1, column, pen);
-                if (cost >= infinite || cost > cheapest_end[pen] + longest_cursor_position)
-                    continue;
-                Back back{};
-                back.from = Back::From::entry;
-                back.column = static_cast<std::int8_t>(column);
-                back.pen = static_cast<std::int16_t>(pen);
-                enter_row(k, facts, {rows()[k - 1], column}, pen, cost, back);
+    void enter_from_previous_row(Row& row, std::size_t k) {
+        const int previous_number = rows()[k - 1];
+        const std::size_t* const cheapest_ends = cheapest_ends_of(k - 1);
+        const int pens = pens_.size();
+        // The dearest end tried in each pen: none where the pen has no end.
+        worth_entering_.resize(static_cast<std::size_t>(pens));
+        for (int pen = 0; pen < pens; ++pen)
+            worth_entering_[pen] = static_cast<StoredCost>(
+                cheapest_ends[pen] >= infinite ? infinite - 1
+                                               : cheapest_ends[pen] + longest_cursor_position);
+        const StoredCost* cost = ends_.row(k - 1).costs();
+        for (int column = 0; column < state_columns; ++column, cost += pens) {
+            for (int pen = 0; pen < pens; ++pen) {
+                if (cost[pen] <= worth_entering_[pen])
+                    enter_row(row, {previous_number, column}, pen, cost[pen],
+                              Back::entry(column, pen));
             }
         }
+    }
+
+    // An end of the row reached, and the cheapest of its pen kept.
+    static void reach_end(Row& row, int column, int pen, std::size_t cost, const Back& back) {
+        row.ends.relax(column, pen, cost, back);
+        std::size_t& cheapest = row.cheapest_ends[pen];
+        cheapest = std::min(cheapest, cost);
     }
 
     // Everything that may follow a state: moving on over unchanged cells, and
     // painting its cell in each pen worth having there.
-    void go_on_from(std::size_t k, const RowFacts& facts, int column, int pen, std::size_t cost) {
-        Back from_here{};
-        from_here.from = Back::From::state;
-        from_here.column = static_cast<std::int8_t>(column);
-        from_here.pen = static_cast<std::int16_t>(pen);
-        move_on(k, facts, column, pen, cost, from_here);
-        if (column > screen_columns || model(k)[column - 1].character == 0)
+    void go_on_from(Row& row, int column, int pen, std::size_t cost) {
+        const Back from_here = Back::state(column, pen);
+        move_on(row, column, pen, cost, from_here);
+        if (column > screen_columns)
             return;
-        for (int to_pen : pens_for_cell(model(k)[column - 1], pen)) {
-            if (to_pen < 0)
-                continue;
-            Back acted = from_here;
-            acted.acted = true;
-            acted.action_column = static_cast<std::int8_t>(column);
-            const std::size_t coloured =
-                cost + sequences_.colour_change_cost(pens_.pen(pen), pens_.pen(to_pen));
-            write_from(k, facts, column, to_pen, coloured, acted);
-            if (may_erase_ && model(k)[column - 1].character == U' ')
-                erase_from(k, facts, column, to_pen, coloured, acted);
+        const Cell& cell = row.cells[column - 1];
+        if (cell.character == 0)
+            return;
+        const int own_pen = colours_ <= 0 ? pen : pens_.index(cell.attribute);
+        act_in_pen(row, cell, column, pen, own_pen, cost, from_here);
+        // A blank shows only its background: the pen in force with it will do.
+        if (colours_ > 0 && cell.character == U' ') {
+            const int kept_pen = with_background(pen, background_of(cell.attribute));
+            if (kept_pen >= 0 && kept_pen != own_pen)
+                act_in_pen(row, cell, column, pen, kept_pen, cost, from_here);
         }
+    }
+
+    // The pen with its background changed to `background`; -1 for the
+    // terminal's own colours or an unknown pen, which have none to keep.
+    int with_background(int pen, int background) const {
+        const int value = pens_.pen(pen);
+        return value < 0 ? -1 : pens_.index((value & ~0x70) | (background << 4));
+    }
+
+    // The cell painted in `to_pen`: written, and for a blank erased.
+    void act_in_pen(Row& row, const Cell& cell, int column, int pen, int to_pen, std::size_t cost,
+                    const Back& from_here) {
+        const std::size_t coloured = cost + colour_cost(pen, to_pen);
+        write_from(row, cell.character, column, to_pen, coloured, from_here);
+        if (may_erase_ && cell.character == U' ')
+            erase_from(row, column, to_pen, coloured, from_here);
+    }
+
+    // The colour change between two of the pens, worked out once a plan.
+    std::size_t colour_cost(int from, int to) {
+        std::uint8_t& known = colour_costs_[static_cast<std::size_t>(from * pens_.size() + to)];
+        if (known == unknown_cost)
+            known = static_cast<std::uint8_t>(
+                sequences_.colour_change_cost(pens_.pen(from), pens_.pen(to)));
+        return known;
     }
 
     // To the row's next change, or, past its last, to the row's end.
-    void move_on(std::size_t k, const RowFacts& facts, int column, int pen, std::size_t cost,
-                 const Back& from_here) {
-        const int row = rows()[k];
-        const int next = facts.next_change[column];
+    void move_on(Row& row, int column, int pen, std::size_t cost, const Back& from_here) {
+        const int next = row.facts.next_change[column];
         if (next > screen_columns) {
             const int cursor =
                 column <= screen_columns ? column : column_after_last(terminal_columns_);
-            ends_.relax(k, cursor, pen, cost, from_here);
+            reach_end(row, cursor, pen, cost, from_here);
         } else if (column < next) {
-            states_.relax(k, next, pen, cost + sequences_.move_cost({row, column}, {row, next}),
-                          from_here);
+            row.states.relax(next, pen,
+                             cost + sequences_.move_cost({row.number, column}, {row.number, next}),
+                             from_here);
         }
-    }
-
-    // The cell's own attribute, and for a blank the pen in force with the
-    // blank's background (a blank shows only its background).
-    std::array<int, 2> pens_for_cell(const Cell& cell, int pen) const {
-        std::array<int, 2> candidates = {
-            pens_.index(colours_ <= 0 ? pens_.pen(pen) : cell.attribute), -1};
-        if (colours_ > 0 && cell.character == U' ' && pens_.pen(pen) >= 0)
-            candidates[1] =
-                pens_.index((pens_.pen(pen) & ~0x70) | (background_of(cell.attribute) << 4));
-        if (candidates[1] == candidates[0])
-            candidates[1] = -1;
-        return candidates;
     }
 
     // The cell written, then REP to its run's last change or to its end.
-    void write_from(std::size_t k, const RowFacts& facts, int column, int to_pen, std::size_t cost,
-                    Back acted) {
-        const char32_t character = model(k)[column - 1].character;
-        const std::size_t written = cost + utf8_bytes(character);
-        acted.kind = PaintKind::write;
-        acted.count = 1;
-        states_.relax(k, column + 1, to_pen, written, acted);
+    void write_from(Row& row, char32_t character, int column, int to_pen, std::size_t cost,
+                    const Back& from_here) {
+        const std::size_t character_bytes = utf8_bytes(character);
+        const std::size_t written = cost + character_bytes;
+        row.states.relax(column + 1, to_pen, written, from_here.acting(PaintKind::write, 1));
         if (!may_repeat_)
             return;
-        for (const int last : {facts.last_needed[column], facts.run_end[column]}) {
-            const int count = last - column + 1;
-            const std::size_t repeat = repeat_cost(count - 1);
-            if (count < 2 || repeat >= static_cast<std::size_t>(count - 1) * utf8_bytes(character))
-                continue;
-            acted.kind = PaintKind::repeat;
-            acted.count = static_cast<std::int8_t>(count);
-            states_.relax(k, column + count, to_pen, written + repeat, acted);
-        }
+        const int last_needed = row.facts.last_needed[column];
+        const int run_end = row.facts.run_end[column];
+        repeat_to(row, column, last_needed, to_pen, written, character_bytes, from_here);
+        if (run_end != last_needed)
+            repeat_to(row, column, run_end, to_pen, written, character_bytes, from_here);
+    }
+
+    // REP of the character just written, to `last`, where that is shorter than
+    // writing it again.
+    static void repeat_to(Row& row, int column, int last, int to_pen, std::size_t written,
+                          std::size_t character_bytes, const Back& from_here) {
+        const int count = last - column + 1;
+        if (count < 2)
+            return;
+        const std::size_t repeat = TerminalSequences::repeat_cost(count - 1);
+        if (repeat >= static_cast<std::size_t>(count - 1) * character_bytes)
+            return;
+        row.states.relax(column + count, to_pen, written + repeat,
+                         from_here.acting(PaintKind::repeat, count));
     }
 
     // ECH over the blanks to the run's last change, and EL where the run of
     // blanks reaches the row's end.
-    void erase_from(std::size_t k, const RowFacts& facts, int column, int to_pen, std::size_t cost,
-                    Back acted) {
-        const int row = rows()[k];
-        const int end = facts.run_end[column] + 1;
-        if (facts.last_needed[column] >= column) {
-            const int count = facts.last_needed[column] - column + 1;
-            const std::size_t erased = cost + erase_characters_cost(count);
-            acted.kind = PaintKind::erase;
-            acted.count = static_cast<std::int8_t>(count);
-            const int after = facts.next_change[facts.last_needed[column] + 1];
+    void erase_from(Row& row, int column, int to_pen, std::size_t cost, const Back& from_here) {
+        const int end = row.facts.run_end[column] + 1;
+        const int last_needed = row.facts.last_needed[column];
+        if (last_needed >= column) {
+            const int count = last_needed - column + 1;
+            const std::size_t erased = cost + TerminalSequences::erase_characters_cost(count);
+            const Back acted = from_here.acting(PaintKind::erase, count);
+            const int after = row.facts.next_change[last_needed + 1];
             if (after > screen_columns) {
-                ends_.relax(k, column, to_pen, erased, acted);
+                reach_end(row, column, to_pen, erased, acted);
             } else {
-                states_.relax(k, after, to_pen,
-                              erased + sequences_.move_cost({row, column}, {row, after}), acted);
+                row.states.relax(
+                    after, to_pen,
+                    erased + sequences_.move_cost({row.number, column}, {row.number, after}),
+                    acted);
             }
         }
         if (end > screen_columns && may_erase_line_) {
-            acted.kind = PaintKind::erase_line;
-            acted.count = static_cast<std::int8_t>(screen_columns + 1 - column);
-            ends_.relax(k, column, to_pen, cost + erase_line.size(), acted);
+            reach_end(row, column, to_pen, cost + erase_line.size(),
+                      from_here.acting(PaintKind::erase_line, screen_columns + 1 - column));
         }
     }
 
@@ -452,30 +615,29 @@ class OrderPlan {
     std::vector<PaintAction> actions_back_from(int column, int pen) {
         std::vector<PaintAction> actions;
         std::size_t k = rows().size() - 1;
-        Back step = ends_.back(k, column, pen);
+        Back step = ends_.row(k).back(column, pen);
         int pen_here = pen;
         for (;;) {
-            if (step.acted) {
+            if (step.acted()) {
                 actions.push_back(
-                    {step.kind, rows()[k], step.action_column, step.count, pens_.pen(pen_here)});
+                    {step.kind(), rows()[k], step.column(), step.count(), pens_.pen(pen_here)});
             }
-            if (step.from == Back::From::start)
+            if (step.from() == Back::From::start)
                 break;
-            if (step.from == Back::From::entry) {
+            pen_here = step.pen();
+            if (step.from() == Back::From::entry) {
                 --k;
-                pen_here = step.pen;
-                step = ends_.back(k, step.column, step.pen);
+                step = ends_.row(k).back(step.column(), pen_here);
                 continue;
             }
-            pen_here = step.pen;
-            step = states_.back(k, step.column, step.pen);
+            step = states_.row(k).back(step.column(), pen_here);
         }
         std::reverse(actions.begin(), actions.end());
         return actions;
     }
 
     const Screen& screen_;
-    const ShownGrid& shown_;
+    ShownRows shown_;
     const TerminalSequences& sequences_;
     int terminal_columns_;
     int colours_;
@@ -485,18 +647,25 @@ class OrderPlan {
     PaintStart start_;
     const std::vector<int>* rows_;
     Pens pens_;
+    std::vector<std::uint8_t> colour_costs_;  // unknown_cost until asked
+    std::vector<std::size_t> cheapest_ends_;  // by row and pen
+    RowFacts facts_;                          // of row facts_row_
+    int facts_row_ = 0;                       // none
+    std::vector<StoredCost> worth_entering_;  // by pen
+    std::vector<StoredCost> entry_costs_;     // of the row filled last
+    std::vector<Back> entry_backs_;
     Table states_;
     Table ends_;
 };
 
 }  // namespace
 
-PaintPlan PaintPlanner::plan(const Screen& screen, const ShownGrid& shown, PaintStart start,
+PaintPlan PaintPlanner::plan(const Screen& screen, ShownRows shown, PaintStart start,
                              RowOrders orders) const {
     std::vector<int> rows;
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
-            if (needs_paint(screen.at(row, column), shown[row - 1][column - 1],
+            if (needs_paint(screen.at(row, column), shown.row(row)[column - 1],
                             capabilities_.colours)) {
                 rows.push_back(row);
                 break;

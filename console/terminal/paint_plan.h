@@ -20,12 +20,42 @@ namespace console {
 struct ShownCell {
     char32_t character = 0;
     int attribute = default_pen;
+    bool operator==(const ShownCell&) const = default;
 };
-using ShownGrid = std::array<std::array<ShownCell, screen_columns>, screen_rows>;
+using ShownRow = std::array<ShownCell, screen_columns>;
+using ShownGrid = std::array<ShownRow, screen_rows>;
+
+// What the terminal shows, row by row: a grid of it, or one row that every row
+// shows (a page just erased), which spares a grid filled only to be read.
+class ShownRows {
+  public:
+    explicit ShownRows(const ShownGrid& grid) : rows_(grid.data()), step_(1) {}
+    explicit ShownRows(const ShownRow& every_row) : rows_(&every_row), step_(0) {}
+    // Row 1..25.
+    const ShownRow& row(int number) const {
+        return rows_[static_cast<std::size_t>(number - 1) * step_];
+    }
+
+  private:
+    const ShownRow* rows_;
+    std::size_t step_;
+};
 
 // Whether the terminal must be changed to show `model` where it shows `shown`: a
 // blank shows only its background, a cell never written is never painted.
-bool needs_paint(const Cell& model, const ShownCell& shown, int colours);
+// Inline, as every paint asks it of every cell.
+inline bool needs_paint(const Cell& model, const ShownCell& shown, int colours) {
+    if (model.character == 0)
+        return false;
+    if (shown.character != model.character)
+        return true;
+    if (colours <= 0)
+        return false;
+    const auto background = [](int attribute) { return (attribute >> 4) & 7; };
+    if (shown.attribute < 0 || background(shown.attribute) != background(model.attribute))
+        return true;
+    return model.character != U' ' && (model.attribute & 0x8F) != (shown.attribute & 0x8F);
+}
 
 // Where the cursor stands after a character in column 80 of a terminal
 // `terminal_columns` wide: there on an exact one (autowrap is off), in 81 on a
@@ -70,7 +100,7 @@ class PaintPlanner {
     // The plan for `screen` over `shown`, from `start`. When the text cursor is
     // shown, its place and the colour typed characters take count too, and its
     // row may be painted last.
-    PaintPlan plan(const Screen& screen, const ShownGrid& shown, PaintStart start,
+    PaintPlan plan(const Screen& screen, ShownRows shown, PaintStart start,
                    RowOrders orders = RowOrders::also_prompt_last) const;
 
   private:

@@ -78,22 +78,6 @@ std::string absolute_move(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// A row's text as the shell gets it at the end: unwritten cells as blanks,
-// trailing blanks dropped.
-std::string row_text(const std::array<Cell, screen_columns>& row) {
-    std::string text;
-    text.reserve(2 * screen_columns);  // room for a row of Cyrillic
-    std::size_t kept = 0;
-    for (const Cell& cell : row) {
-        const char32_t character = cell.character == 0 ? U' ' : cell.character;
-        append_utf8(text, character);
-        if (character != U' ')
-            kept = text.size();
-    }
-    text.resize(kept);
-    return text;
-}
-
 // Rows 1 to the last that is not empty, each followed by `line_end`.
 std::string lines_up_to_last(const std::vector<std::string>& rows, std::string_view line_end) {
     std::size_t last = 0;
@@ -108,11 +92,30 @@ std::string lines_up_to_last(const std::vector<std::string>& rows, std::string_v
     return text;
 }
 
+// The screen's text as the shell gets it at the end: unwritten cells as
+// blanks, each row's trailing blanks dropped, rows up to the last that is not
+// empty, each followed by `line_end`. Blanks and line ends are written only
+// once text follows them, so that an empty screen costs a pass over its cells.
 std::string carried_text(const Screen& screen, std::string_view line_end = "\r\n") {
-    std::vector<std::string> rows;
-    rows.reserve(screen_rows);
-    for (const auto& row : screen.cells) rows.push_back(row_text(row));
-    return lines_up_to_last(rows, line_end);
+    std::string text;
+    std::size_t line_ends_owed = 0;
+    for (const auto& row : screen.cells) {
+        std::size_t blanks_owed = 0;
+        for (const Cell& cell : row) {
+            if (cell.character == 0 || cell.character == U' ') {
+                ++blanks_owed;
+                continue;
+            }
+            for (; line_ends_owed > 0; --line_ends_owed) text += line_end;
+            text.append(blanks_owed, ' ');
+            blanks_owed = 0;
+            append_utf8(text, cell.character);
+        }
+        ++line_ends_owed;
+    }
+    if (!text.empty())
+        text += line_end;
+    return text;
 }
 
 }  // namespace
@@ -327,15 +330,15 @@ void Renderer::paint(const Screen& screen, std::string& out) {
         }
     }
     if (!clear_pending_)
-        consider(planner.plan(screen, shown_, {cursor_, pen_}), unknown_pen);
+        consider(planner.plan(screen, ShownRows(shown_), {cursor_, pen_}), unknown_pen);
     const auto after_erase = [&](int pen) {
-        ShownGrid erased;
-        for (auto& row : erased) row.fill(ShownCell{U' ', pen});
+        ShownRow erased;
+        erased.fill(ShownCell{U' ', pen});
         // A page cleared at the start is painted whole: the prompt's row last
         // would save a few bytes of it at most, at the cost of a second plan
         // that would double the work of a start.
         PaintPlan plan =
-            planner.plan(screen, erased, {cursor_, pen},
+            planner.plan(screen, ShownRows(erased), {cursor_, pen},
                          clear_pending_ ? RowOrders::top_down : RowOrders::also_prompt_last);
         plan.cost += sequences_.colour_change_cost(pen_, pen) + erase_page.size();
         consider(std::move(plan), pen);

@@ -21,18 +21,6 @@ std::string counted(int count, char final_byte) {
     return control(count == 1 ? "" : std::to_string(count), final_byte);
 }
 
-// Of a count that is not negative.
-std::size_t digit_count(int n) {
-    std::size_t digits = 1;
-    for (; n >= 10; n /= 10) ++digits;
-    return digits;
-}
-
-// The length of counted's bytes.
-std::size_t counted_cost(int count) {
-    return 3 + (count == 1 ? 0 : digit_count(count));
-}
-
 std::string shorter(std::string a, std::string b) {
     return b.size() < a.size() ? b : a;
 }
@@ -41,13 +29,6 @@ std::string cursor_position(Position to) {
     if (to.column == 1)
         return control(to.row == 1 ? "" : std::to_string(to.row), 'H');
     return control(std::to_string(to.row) + ";" + std::to_string(to.column), 'H');
-}
-
-// The length of cursor_position's bytes.
-std::size_t cursor_position_cost(Position to) {
-    if (to.column == 1)
-        return 3 + (to.row == 1 ? 0 : digit_count(to.row));
-    return 4 + digit_count(to.row) + digit_count(to.column);
 }
 
 }  // namespace
@@ -64,14 +45,6 @@ std::string TerminalSequences::relative_horizontal(int from, int to) const {
     if (to > from)
         return counted(to - from, 'C');
     return shorter(counted(from - to, 'D'), std::string(from - to, '\b'));
-}
-
-std::size_t TerminalSequences::relative_horizontal_cost(int from, int to) {
-    if (from == to)
-        return 0;
-    if (to > from)
-        return counted_cost(to - from);
-    return std::min(counted_cost(from - to), static_cast<std::size_t>(from - to));
 }
 
 // To a column from a known one, or from an unknown one (0): CHA, CR and a
@@ -100,54 +73,6 @@ std::string TerminalSequences::vertical(int from, int to) const {
     return best;
 }
 
-std::size_t TerminalSequences::horizontal_cost(int from, int to) const {
-    std::size_t best = 1 + relative_horizontal_cost(1, to);
-    if (capabilities_.horizontal_position)
-        best = std::min(best, counted_cost(to));
-    if (from != 0)
-        best = std::min(best, relative_horizontal_cost(from, to));
-    return best;
-}
-
-std::size_t TerminalSequences::vertical_cost(int from, int to) const {
-    if (from == to)
-        return 0;
-    std::size_t best = counted_cost(std::abs(to - from));
-    if (capabilities_.vertical_position)
-        best = std::min(best, counted_cost(to));
-    if (capabilities_.reverse_index && to < from && from - to <= 2)
-        best = std::min(best, static_cast<std::size_t>(2 * (from - to)));
-    return best;
-}
-
-// The cheapest way, tried in a fixed order so that cost and bytes agree.
-TerminalSequences::Route TerminalSequences::route(Position from, Position to,
-                                                  std::size_t& cost) const {
-    if (from.row == to.row && from.column == to.column && from.row != 0) {
-        cost = 0;
-        return Route::stay;
-    }
-    Route best = Route::absolute;
-    cost = cursor_position_cost(to);
-    if (from.row == 0)
-        return best;
-    const std::size_t along =
-        vertical_cost(from.row, to.row) + horizontal_cost(from.column, to.column);
-    if (along < cost) {
-        best = Route::along;
-        cost = along;
-    }
-    if (to.row > from.row) {
-        const std::size_t feeds =
-            static_cast<std::size_t>(to.row - from.row) + relative_horizontal_cost(1, to.column);
-        if (feeds < cost) {
-            best = Route::line_feeds;
-            cost = feeds;
-        }
-    }
-    return best;
-}
-
 std::string TerminalSequences::move(Position from, Position to) const {
     std::size_t cost = 0;
     switch (route(from, to, cost)) {
@@ -162,12 +87,6 @@ std::string TerminalSequences::move(Position from, Position to) const {
                    relative_horizontal(1, to.column);
     }
     return cursor_position(to);
-}
-
-std::size_t TerminalSequences::move_cost(Position from, Position to) const {
-    std::size_t cost = 0;
-    route(from, to, cost);
-    return cost;
 }
 
 // All the colours of an attribute from the defaults. With fewer than 16
@@ -273,16 +192,8 @@ std::string TerminalSequences::erase_characters(int count) {
     return counted(count, 'X');
 }
 
-std::size_t TerminalSequences::erase_characters_cost(int count) {
-    return counted_cost(count);
-}
-
 std::string TerminalSequences::repeat(int count) {
     return counted(count, 'b');
-}
-
-std::size_t TerminalSequences::repeat_cost(int count) {
-    return erase_characters_cost(count);
 }
 
 }  // namespace console

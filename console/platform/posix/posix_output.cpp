@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string>
 
 namespace console {
 
@@ -40,6 +43,30 @@ bool wait_for_room(long deadline) {
     return true;
 }
 
+// Unix98 pseudo-terminals, /dev/pts/<minor>.
+constexpr unsigned pseudo_terminal_major = 136;
+
+// The device of the terminal on standard output, "" where it is none. A
+// pseudo-terminal's name follows from its device number and is checked to be
+// the same file; only other terminals are named by ttyname, whose reading of
+// /proc costs more than the rest of the opening together.
+std::string output_terminal_name() {
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISCHR(output.st_mode))
+        return "";
+    if (major(output.st_rdev) == pseudo_terminal_major) {
+        const std::string name = "/dev/pts/" + std::to_string(minor(output.st_rdev));
+        struct stat named {};
+        if (stat(name.c_str(), &named) == 0 && S_ISCHR(named.st_mode) &&
+            named.st_rdev == output.st_rdev && named.st_dev == output.st_dev &&
+            named.st_ino == output.st_ino)
+            return name;
+    }
+    // ttyname fails for what is no terminal: no isatty of its own is asked first.
+    const char* name = ttyname(STDOUT_FILENO);
+    return name != nullptr ? name : "";
+}
+
 }  // namespace
 
 void start_output_clock() {
@@ -65,11 +92,10 @@ bool ending_signal_arrived() {
 // The shell's shared descriptor keeps its blocking mode. Without a descriptor of
 // our own (none left, no device name) writes block as before.
 void open_output_descriptor() {
-    // ttyname fails for what is no terminal: no isatty of its own is asked first.
-    const char* name = ttyname(STDOUT_FILENO);
-    if (name == nullptr)
+    const std::string name = output_terminal_name();
+    if (name.empty())
         return;
-    const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0)
         output_fd = fd;
 }
