@@ -404,6 +404,7 @@ class OrderPlan {
     // being worked out again (the screens' blank rows, painted alike).
 
     bool same_row_as_before(std::size_t k) const {
+        static_assert(screen_rows < 100, "row numbers of one or two digits");
         const int number = rows()[k];
         const int before = rows()[k - 1];
         return number != 1 && before != 1 && (number < 10) == (before < 10) &&
