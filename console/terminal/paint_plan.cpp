@@ -76,10 +76,6 @@ class Back {
 };
 static_assert(sizeof(Back) == 4 && state_columns < (1 << 7) && screen_columns < (1 << 7));
 
-int background_of(int attribute) {
-    return (attribute >> 4) & 7;
-}
-
 std::size_t utf8_bytes(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }

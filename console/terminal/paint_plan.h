@@ -41,6 +41,11 @@ class ShownRows {
     std::size_t step_;
 };
 
+// The background colour (0..7) of an attribute.
+inline int background_of(int attribute) {
+    return (attribute >> 4) & 7;
+}
+
 // Whether the terminal must be changed to show `model` where it shows `shown`: a
 // blank shows only its background, a cell never written is never painted.
 // Inline, as every paint asks it of every cell.
@@ -51,8 +56,7 @@ inline bool needs_paint(const Cell& model, const ShownCell& shown, int colours) 
         return true;
     if (colours <= 0)
         return false;
-    const auto background = [](int attribute) { return (attribute >> 4) & 7; };
-    if (shown.attribute < 0 || background(shown.attribute) != background(model.attribute))
+    if (shown.attribute < 0 || background_of(shown.attribute) != background_of(model.attribute))
         return true;
     return model.character != U' ' && (model.attribute & 0x8F) != (shown.attribute & 0x8F);
 }
